@@ -1,0 +1,140 @@
+#include "label_dictionary.h"
+
+#include <cstring>
+#include <utility>
+
+#include "conversion_view.h"
+#include "file_io.h"
+#include "label_hash.h"
+#include "zelt_error.h"
+
+namespace {
+
+// Calls line(offset, length) for every line of text by the list's line rules.
+template <typename OnLine>
+void ForEachLine(std::string_view text, OnLine&& line) {
+    const std::size_t n = text.size();
+    std::size_t pos = 0;
+    while (pos < n) {
+        const std::size_t start = pos;
+        while (pos < n && text[pos] != '\r' && text[pos] != '\n') ++pos;
+        line(start, pos - start);
+        if (pos < n && text[pos] == '\r') ++pos;
+        if (pos < n && text[pos] == '\n') ++pos;
+    }
+}
+
+std::string_view UpToFirstNul(std::string_view bytes) {
+    const void* nul = std::memchr(bytes.data(), 0, bytes.size());
+    if (!nul) return bytes;
+    return bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()));
+}
+
+// Spreads the hash bits over the slot number, so clustered hashes still scatter.
+std::size_t SlotOf(std::uint32_t hash, std::size_t mask) {
+    return static_cast<std::size_t>((hash ^ (hash >> 16)) * 0x45D9F3Bu) & mask;
+}
+
+}  // namespace
+
+LabelNames::LabelNames(std::string bytes) : bytes_(std::move(bytes)) {
+    bytes_.resize(UpToFirstNul(bytes_).size());
+    ForEachLine(bytes_, [this](std::size_t offset, std::size_t length) {
+        lines_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
+    });
+}
+
+std::string_view LabelNames::Line(std::size_t index) const {
+    const Slice& s = lines_[index];
+    return std::string_view(bytes_).substr(s.offset, s.length);
+}
+
+std::vector<std::string_view> SplitLabelLines(std::string_view bytes) {
+    const std::string_view text = UpToFirstNul(bytes);
+    std::vector<std::string_view> lines;
+    ForEachLine(text, [&](std::size_t offset, std::size_t length) {
+        lines.push_back(text.substr(offset, length));
+    });
+    return lines;
+}
+
+LabelNames LoadLabelNames(const std::string& path) {
+    LockedInputFile file(path, LockMode::Shared);
+    std::string bytes = file.TakeBytes();
+    file.Close();
+    return LabelNames(std::move(bytes));
+}
+
+void LabelIndex::Clear() {
+    hashes_.clear();
+    lines_.clear();
+    size_ = 0;
+    mask_ = 0;
+}
+
+void LabelIndex::Reserve(std::size_t lines) {
+    std::size_t capacity = 16;
+    while (capacity < lines * 2) capacity *= 2;
+    if (capacity <= hashes_.size()) return;
+    std::vector<std::uint32_t> oldHashes = std::move(hashes_);
+    std::vector<std::uint32_t> oldLines = std::move(lines_);
+    hashes_.assign(capacity, 0);
+    lines_.assign(capacity, kNone);
+    mask_ = capacity - 1;
+    size_ = 0;
+    for (std::size_t i = 0; i < oldLines.size(); ++i) {
+        if (oldLines[i] != kNone) Insert(oldHashes[i], oldLines[i]);
+    }
+}
+
+void LabelIndex::Insert(std::uint32_t hash, std::uint32_t line) {
+    if ((size_ + 1) * 2 > hashes_.size()) Reserve(size_ + 1);
+    for (std::size_t slot = SlotOf(hash, mask_);; slot = (slot + 1) & mask_) {
+        if (lines_[slot] == kNone) {
+            hashes_[slot] = hash;
+            lines_[slot] = line;
+            ++size_;
+            return;
+        }
+        if (hashes_[slot] == hash) {
+            if (line < lines_[slot]) lines_[slot] = line;
+            return;
+        }
+    }
+}
+
+std::uint32_t LabelIndex::Find(std::uint32_t hash) const {
+    if (size_ == 0) return kNone;
+    for (std::size_t slot = SlotOf(hash, mask_);; slot = (slot + 1) & mask_) {
+        if (lines_[slot] == kNone) return kNone;
+        if (hashes_[slot] == hash) return lines_[slot];
+    }
+}
+
+void BuildLabelIndex(const LabelNames& names, LabelIndex& index, ConversionView& view) {
+    const std::string savedTitle = view.Title();
+    view.SetTitle(savedTitle + " [Please, Wait!]");
+    try {
+        index.Clear();
+        if (names.Count() == 0) throw ZeltError("List index out of bounds (0)");
+        index.Reserve(names.Count() - 1);
+        for (std::size_t i = 0; i + 1 < names.Count(); ++i) {
+            index.Insert(HashLabel(names.Line(i)), static_cast<std::uint32_t>(i));
+            view.ProcessMessages();
+        }
+    } catch (...) {
+        view.SetTitle(savedTitle);
+        throw;
+    }
+    view.SetTitle(savedTitle);
+}
+
+std::string_view LookupLabel(const LabelIndex& index, const LabelNames& names, std::uint32_t hash,
+                             std::array<char, 10>& fallback) {
+    const std::uint32_t line = index.Find(hash);
+    if (line != LabelIndex::kNone) return names.Line(line);
+    fallback[0] = '0';
+    fallback[1] = 'x';
+    WriteHexDigits(hash, fallback.data() + 2);
+    return {fallback.data(), fallback.size()};
+}

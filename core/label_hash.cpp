@@ -1,0 +1,42 @@
+#include "label_hash.h"
+
+std::uint32_t HashLabel(std::string_view text) {
+    std::uint32_t h = 0;
+    for (const char c : text) {
+        std::uint32_t b = static_cast<unsigned char>(c);
+        if (b >= 'A' && b <= 'Z') b += 0x20;
+        h += b;
+        h += h << 10;
+        h ^= h >> 6;
+    }
+    h += h << 3;
+    h ^= h >> 11;
+    h += h << 15;
+    return h;
+}
+
+void WriteHexDigits(std::uint32_t hash, char* out) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int i = 7; i >= 0; --i) {
+        out[i] = kDigits[hash & 0xFu];
+        hash >>= 4;
+    }
+}
+
+std::string PlainDigits(std::uint32_t hash) {
+    std::string text(8, '0');
+    WriteHexDigits(hash, text.data());
+    return text;
+}
+
+std::string HashToken(std::uint32_t hash) {
+    std::string text(9, '|');
+    WriteHexDigits(hash, text.data() + 1);
+    return text;
+}
+
+std::string FallbackLabelText(std::uint32_t hash) {
+    std::string text = "0x00000000";
+    WriteHexDigits(hash, text.data() + 2);
+    return text;
+}
