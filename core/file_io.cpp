@@ -93,6 +93,8 @@ ExportWriter::~ExportWriter() {
 }
 
 void ExportWriter::Write(std::string_view bytes) {
+    // An empty view may carry a null pointer, which memcpy must not see.
+    if (bytes.empty()) return;
     if (bytes.size() > buffer_.size() - used_) {
         Flush();
         if (bytes.size() > buffer_.size()) {
