@@ -1,0 +1,11 @@
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "cli_app.h"
+#include "file_io.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    return CliMain(arguments, ToolDirectory(), stdout, stderr);
+}

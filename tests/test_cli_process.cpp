@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "label_hash.h"
+#include "test_cli_process_run.h"
+
+namespace {
+
+// Three indexed lines with a TAB and a backslash; the last line is never matched.
+const std::string kList = "menu.start\r\ntab\there\r\nback\\slash\r\nlast.line\r\n";
+
+class Zelt2txtProcess : public ::testing::Test {
+  protected:
+    void SetUp() override { tool.WriteFile("Projects/LabelNames.list", kList); }
+
+    // A one-entry table whose export is ExportEntry("menu.start", text).
+    void WriteSmallTable(const std::string& relative, const std::string& text) {
+        tool.WriteFile(relative, MakeTable({{HashLabel("menu.start"), text}}));
+    }
+
+    ToolDirFixture tool;
+};
+
+TEST_F(Zelt2txtProcess, RowsPrintEscapedLabelAndDisplayText) {
+    tool.WriteFile("t.ZELT", MakeTable({
+                                 {HashLabel("menu.start"), "Start\tnow\\ok\r\nnext"},
+                                 {HashLabel("TAB\tHERE"), "Grüß 🏮"},
+                                 {HashLabel("back\\slash"), "bad \xC3"},
+                                 {HashLabel("last.line"), "\xED\xA0\x80"},
+                                 {0xFFFFFFFFu, ""},
+                             }));
+    const ProcessResult result = RunZelt2txt(tool, {"--rows", tool.Path("t.ZELT")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              "menu.start\tStart\\tnow\\\\ok\\r\\nnext\n"
+              "tab\\there\tGrüß 🏮\n"
+              "back\\\\slash\t\n" +
+                  FallbackLabelText(HashLabel("last.line")) + "\t\xEF\xBF\xBD\n" +
+                  "0xFFFFFFFF\t\n");
+    EXPECT_FALSE(tool.Exists("Parsed")) << "--rows writes no export";
+}
+
+TEST_F(Zelt2txtProcess, RowsBeforeAFailureComeFirst) {
+    // Two whole entries of three; both texts come from the signature and the count.
+    std::string cut = MakeTable({{HashLabel("menu.start"), ""}, {0x12345678u, ""}, {1u, ""}});
+    cut.resize(8 + 8 * 2 + 4);
+    cut.replace(12, 4, std::string("\0\0\0\0", 4));  // first text offset: 0, "Hi"
+    cut.replace(20, 4, std::string("\0\0\0\4", 4));  // second: the count's NUL, empty
+    tool.WriteFile("cut.ZELT", cut);
+    const ProcessResult result = RunZelt2txt(tool, {"--rows", tool.Path("cut.ZELT")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "menu.start\tHi\n0x12345678\t\n");
+    EXPECT_EQ(result.err, "zelt2txt: Entry 3 of 3 lies beyond the end of the file.\n");
+}
+
+TEST_F(Zelt2txtProcess, HashPrintsPlainDigitsPerName) {
+    const ProcessResult result =
+        RunZelt2txt(tool, {"--hash", "abc", "", "ABC", "AbC", "hello", "abc ",
+                           "\xC4"
+                           "bc",
+                           "--", "--rows"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "ED131F5B\n\nED131F5B\nED131F5B\nC8FD181B\n499959C4\nFCB2A76B\n" +
+                              PlainDigits(HashLabel("--rows")) + "\n");
+}
+
+TEST_F(Zelt2txtProcess, ConvertsIntoParsedBesideTheProgram) {
+    ASSERT_FALSE(tool.Exists("Parsed"));
+    WriteSmallTable("in/menu.ZELT", "Hi");
+    const ProcessResult result = RunZelt2txt(tool, {tool.Path("in/menu.ZELT")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(tool.ReadFile("Parsed/menu.ZELT.txt"), ExportEntry("menu.start", "Hi"));
+}
+
+TEST_F(Zelt2txtProcess, MissingDefaultListNamesItsPathBesideTheProgram) {
+    WriteSmallTable("a.ZELT", "Hi");
+    tool.Remove("Projects/LabelNames.list");
+    const ProcessResult result = RunZelt2txt(tool, {"a.ZELT"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "zelt2txt: Cannot open file \"" + tool.Path("Projects/LabelNames.list") +
+                              "\". No such file or directory.\n");
+    EXPECT_FALSE(tool.Exists("Parsed/a.ZELT.txt"));
+}
+
+TEST_F(Zelt2txtProcess, LabelsAndOutputDirOptions) {
+    tool.WriteFile("other.list", "hello\r\nend\r\n");
+    tool.WriteFile("x.ZELT", MakeTable({{HashLabel("hello"), "Hallo"}}));
+    const ProcessResult result = RunZelt2txt(
+        tool, {"--labels", tool.Path("other.list"), "--output-dir", tool.Path("out"), "x.ZELT"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(tool.ReadFile("out/x.ZELT.txt"), ExportEntry("hello", "Hallo"));
+    EXPECT_FALSE(tool.Exists("Parsed/x.ZELT.txt"));
+}
+
+TEST_F(Zelt2txtProcess, OutputDirIsCreatedOneLevelOnly) {
+    WriteSmallTable("x.ZELT", "Hi");
+    const ProcessResult result =
+        RunZelt2txt(tool, {"--output-dir", tool.Path("no/such"), "x.ZELT"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "zelt2txt: Invalid filename.\n");
+}
+
+TEST_F(Zelt2txtProcess, MissingFileReportsAndExitsOne) {
+    const ProcessResult result = RunZelt2txt(tool, {tool.Path("gone.ZELT")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "zelt2txt: Cannot open file \"" + tool.Path("gone.ZELT") +
+                              "\". No such file or directory.\n");
+}
+
+TEST_F(Zelt2txtProcess, OneFailingFileAmongSeveral) {
+    WriteSmallTable("a.ZELT", "first");
+    std::string cut = MakeTable({{HashLabel("menu.start"), ""}, {1u, ""}});
+    cut.resize(8 + 8 + 3);
+    cut.replace(12, 4, std::string("\0\0\0\0", 4));
+    tool.WriteFile("b.ZELT", cut);
+    WriteSmallTable("c.ZELT", "third");
+    const ProcessResult result = RunZelt2txt(tool, {"a.ZELT", "gone.ZELT", "b.ZELT", "c.ZELT"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              "zelt2txt: Cannot open file \"gone.ZELT\". No such file or directory.\n"
+              "zelt2txt: Entry 2 of 2 lies beyond the end of the file.\n");
+    EXPECT_EQ(tool.ReadFile("Parsed/a.ZELT.txt"), ExportEntry("menu.start", "first"));
+    EXPECT_EQ(tool.ReadFile("Parsed/b.ZELT.txt"), ExportEntry("menu.start", "Hi"))
+        << "the export holds the entries before the failure";
+    EXPECT_EQ(tool.ReadFile("Parsed/c.ZELT.txt"), ExportEntry("menu.start", "third"));
+}
+
+TEST_F(Zelt2txtProcess, FileStartingWithDashAfterDoubleDash) {
+    WriteSmallTable("-dash.ZELT", "Hi");
+    const ProcessResult result = RunZelt2txt(tool, {"--rows", "--", "-dash.ZELT"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "menu.start\tHi\n");
+}
+
+TEST_F(Zelt2txtProcess, SampleConvertsToTheExpectedExport) {
+    tool.WriteFile("Projects/LabelNames.list",
+                   ToolDirFixture::ReadAbsolute(ZELT_SAMPLE_DIR "/Projects/LabelNames.list"));
+    const ProcessResult result = RunZelt2txt(tool, {ZELT_SAMPLE_DIR "/sample.ZELT"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(tool.ReadFile("Parsed/sample.ZELT.txt"),
+              ToolDirFixture::ReadAbsolute(ZELT_TEST_DATA_DIR "/sample.ZELT.txt"));
+}
+
+struct UsageCase {
+    std::vector<std::string> arguments;
+};
+
+TEST_F(Zelt2txtProcess, UsageErrorsExitTwoWithUsageOnStderr) {
+    const UsageCase cases[] = {{{}},
+                               {{"--bogus", "f"}},
+                               {{"f", "--labels"}},
+                               {{"--hash", "x", "--rows"}},
+                               {{"--rows", "--output-dir", "d", "f"}}};
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const ProcessResult result = RunZelt2txt(tool, c.arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.rfind("zelt2txt: ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("\nUsage: zelt2txt"), std::string::npos);
+    }
+    EXPECT_FALSE(tool.Exists("Parsed"));
+}
+
+TEST_F(Zelt2txtProcess, HelpAndVersionGoToStdout) {
+    const ProcessResult help = RunZelt2txt(tool, {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("Usage: zelt2txt [--labels LIST] [--output-dir DIR] FILE...\n", 0),
+              0u);
+    const ProcessResult version = RunZelt2txt(tool, {"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "zelt2txt " ZELT_VERSION "\n");
+}
+
+TEST_F(Zelt2txtProcess, FailedStdoutWriteExitsOne) {
+    const ProcessResult result = RunZelt2txt(tool, {"--hash", "abc"}, "", "/dev/full");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "zelt2txt: Cannot write to standard output. No space left on device.\n");
+}
+
+}  // namespace
