@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds build/ with warnings as errors and runs every test stage:
+# the CTest suite, then the sanitizer suite and the fuzz smoke run where those scripts exist.
+#   ZELT_BUILD_DIR overrides build/, ZELT_JOBS the number of parallel jobs.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZELT_BUILD_DIR:-$root/build}
+jobs=${ZELT_JOBS:-$(nproc)}
+"$root/scripts/install-deps.sh"
+
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+stages=()
+status=0
+
+# Runs one stage with its output shown and kept for the closing summary.
+run_stage() {
+    local name=$1
+    shift
+    stages+=("$name")
+    echo "== $name"
+    if ! "$@" 2>&1 | tee "$logs/$name.log"; then
+        echo "== $name FAILED"
+        status=1
+    fi
+}
+
+tests_stage() {
+    local generator=()
+    command -v ninja >/dev/null && [[ ! -f $build/CMakeCache.txt ]] && generator=(-G Ninja)
+    # Chained: a stage runs with errexit off, and a failed build must not test old programs.
+    cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DZELT_WERROR=ON &&
+        cmake --build "$build" -j "$jobs" &&
+        ctest --test-dir "$build" --output-on-failure -j "$jobs"
+}
+
+run_stage tests tests_stage
+[[ -f $root/scripts/test-sanitize.sh ]] && run_stage sanitize "$root/scripts/test-sanitize.sh"
+[[ -f $root/scripts/fuzz-smoke.sh ]] && run_stage fuzz "$root/scripts/fuzz-smoke.sh"
+
+# The closing lines: each stage's verdict, with CTest's own summary lines last.
+echo "== Summary"
+for name in "${stages[@]}"; do
+    grep -q '% tests passed, ' "$logs/$name.log" && continue
+    grep -E '^fuzz-smoke: ' "$logs/$name.log" || echo "$name: no test summary (it failed early)"
+done
+for name in "${stages[@]}"; do
+    grep -q '% tests passed, ' "$logs/$name.log" || continue
+    echo "-- $name"
+    awk '/% tests passed, /{shown = 1} shown' "$logs/$name.log"
+done
+exit $status
