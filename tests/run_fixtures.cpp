@@ -1,0 +1,126 @@
+#include "run_fixtures.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+std::optional<std::string> RecordingView::ChooseFile(const std::string& startDirectory) {
+    Log("ChooseFile(" + startDirectory + ")");
+    return file_;
+}
+
+void RecordingView::ClearView() {
+    rows.clear();
+    Log("ClearView");
+}
+
+void RecordingView::SetBusy(bool busy) {
+    Log(busy ? "SetBusy(1)" : "SetBusy(0)");
+}
+
+void RecordingView::SetStatusText(int panel, std::string_view text) {
+    Log("SetStatusText(" + std::to_string(panel) + "," + std::string(text) + ")");
+}
+
+void RecordingView::SetProgress(std::int32_t position) {
+    Log("SetProgress(" + std::to_string(position) + ")");
+}
+
+void RecordingView::ResetProgress(std::int32_t maximum) {
+    Log("ResetProgress(" + std::to_string(maximum) + ")");
+}
+
+void RecordingView::AddRow(std::string_view labelText, std::string_view displayText) {
+    rows.emplace_back(labelText, displayText);
+    Log("AddRow(" + std::string(labelText) + "|" + std::string(displayText) + ")");
+}
+
+void RecordingView::ShowDone() {
+    Log("ShowDone");
+}
+
+void RecordingView::SetTitle(const std::string& title) {
+    title_ = title;
+    Log("SetTitle(" + title + ")");
+}
+
+void RecordingView::Log(std::string call) {
+    calls.push_back(std::move(call));
+    if (onCall) onCall(calls.back());
+}
+
+TempToolDir::TempToolDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zelt-tool-XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern + "/";
+    std::filesystem::create_directory(path_ + "Projects");
+    std::filesystem::create_directory(path_ + "Parsed");
+}
+
+TempToolDir::~TempToolDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempToolDir::ExportPath(std::string_view tableName) const {
+    return path_ + "Parsed/" + std::string(tableName) + ".txt";
+}
+
+std::string TempToolDir::Write(const std::string& relativePath, std::string_view bytes) const {
+    const std::string path = path_ + relativePath;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+    return path;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+bool CanLockExclusively(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return locked;
+}
+
+void AppendU32BE(std::string& bytes, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes += static_cast<char>((value >> shift) & 0xFF);
+}
+
+std::string MakeTableHeader(std::uint32_t recordCount, std::string_view signature) {
+    std::string bytes(signature.substr(0, 4));
+    bytes.resize(4, '\0');
+    AppendU32BE(bytes, recordCount);
+    return bytes;
+}
+
+std::string MakeTable(const std::vector<TableEntry>& entries) {
+    std::string bytes = MakeTableHeader(static_cast<std::uint32_t>(entries.size()));
+    std::uint32_t offset = static_cast<std::uint32_t>(8 + 8 * entries.size());
+    for (const TableEntry& e : entries) {
+        AppendU32BE(bytes, e.hash);
+        AppendU32BE(bytes, offset);
+        offset += static_cast<std::uint32_t>(e.text.size() + 1);
+    }
+    for (const TableEntry& e : entries) {
+        bytes += e.text;
+        bytes += '\0';
+    }
+    return bytes;
+}

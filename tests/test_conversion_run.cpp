@@ -1,0 +1,361 @@
+#include "conversion_run.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "file_io.h"
+#include "label_hash.h"
+#include "run_fixtures.h"
+#include "zelt_error.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// Runs the window's conversion and gives the error message, or "" when it succeeded.
+std::string Convert(RecordingView& view, const TempToolDir& dir) {
+    try {
+        RunConversion(view, dir.Path());
+        return "";
+    } catch (const ZeltError& e) {
+        return e.what();
+    }
+}
+
+class ConversionRun : public testing::Test {
+  protected:
+    TempToolDir dir;
+};
+
+TEST_F(ConversionRun, WritesTheTwoEntryExportByteForByte) {
+    dir.WriteList("HELLO\r\nlast\r\n");
+    const std::string table =
+        dir.Write("lang.ZELT", MakeTable({{HashLabel("HELLO"), "Hi"}, {HashLabel("abc"), ""}}));
+    RecordingView view(table);
+    ASSERT_EQ(Convert(view, dir), "");
+    const std::string expected(
+        "\x5B\x48\x45\x4C\x4C\x4F\x5D\x0D\x0A\x48\x69\x0D\x0A\x0D\x0A\x5B\x30\x78\x45\x44\x31\x33"
+        "\x31\x46\x35\x42\x5D\x0D\x0A\x0D\x0A\x0D\x0A",
+        33);
+    EXPECT_EQ(ReadWholeFile(dir.ExportPath("lang.ZELT")), expected);
+}
+
+TEST_F(ConversionRun, CallsTheViewInTheRunsOrder) {
+    dir.WriteList("Greeting\r\nBroken\r\nMultiLine\r\nlast");
+    const std::string table =
+        dir.Write("three.ZELT", MakeTable({{HashLabel("greeting"), "Hi"},
+                                           {HashLabel("BROKEN"), "ab\xC3"},
+                                           {HashLabel("multiline"), "one\r\ntwo"}}));
+    RecordingView view(table, "Main");
+    ASSERT_EQ(Convert(view, dir), "");
+    const Calls expected = {
+        "ChooseFile(" + dir.Path() + ")",
+        "ClearView",
+        "SetBusy(1)",
+        "SetStatusText(0,Total Records: 3)",
+        "SetProgress(8)",
+        "ResetProgress(3)",
+        "SetTitle(Main [Please, Wait!])",
+        "SetTitle(Main)",
+        "SetStatusText(1,[1/3])",
+        "AddRow(Greeting|Hi)",
+        "SetProgress(1)",
+        "SetStatusText(1,[2/3])",
+        "AddRow(Broken|)",
+        "SetProgress(2)",
+        "SetStatusText(1,[3/3])",
+        "AddRow(MultiLine|one\r\ntwo)",
+        "SetProgress(3)",
+        "SetStatusText(1,)",
+        "SetProgress(0)",
+        "SetBusy(0)",
+        "ShowDone",
+    };
+    EXPECT_EQ(view.calls, expected);
+    EXPECT_EQ(view.titlesAtTurns, Calls(3, "Main [Please, Wait!]"));
+    EXPECT_EQ(
+        ReadWholeFile(dir.ExportPath("three.ZELT")),
+        "[Greeting]\r\nHi\r\n\r\n[Broken]\r\nab\xC3\r\n\r\n[MultiLine]\r\none\r\ntwo\r\n\r\n");
+    EXPECT_TRUE(CanLockExclusively(table));
+}
+
+TEST_F(ConversionRun, HoldsTheTableLockedWhileItRuns) {
+    dir.WriteList("a\r\nb");
+    const std::string table = dir.Write("t.ZELT", MakeTable({{1, "x"}}));
+    RecordingView view(table);
+    std::vector<bool> lockable;
+    view.onCall = [&](const std::string& call) {
+        if (call.rfind("AddRow", 0) == 0) lockable.push_back(CanLockExclusively(table));
+    };
+    ASSERT_EQ(Convert(view, dir), "");
+    EXPECT_EQ(lockable, std::vector<bool>{false});
+}
+
+TEST_F(ConversionRun, CancelledDialogChangesNothing) {
+    dir.WriteList("a\r\nb");
+    dir.Write("Parsed/t.ZELT.txt", "old");
+    RecordingView view(std::nullopt, "Main");
+    ASSERT_EQ(Convert(view, dir), "");
+    EXPECT_EQ(view.calls, Calls{"ChooseFile(" + dir.Path() + ")"});
+    EXPECT_EQ(view.Title(), "Main");
+    EXPECT_EQ(ReadWholeFile(dir.ExportPath("t.ZELT")), "old");
+}
+
+TEST_F(ConversionRun, EmptyTableGivesAnEmptyExportAndTheMessage) {
+    dir.WriteList("a\r\nb");
+    dir.Write("Parsed/none.ZELT.txt", "old");
+    RecordingView view(dir.Write("none.ZELT", MakeTableHeader(0)));
+    ASSERT_EQ(Convert(view, dir), "");
+    EXPECT_TRUE(view.rows.empty());
+    EXPECT_EQ(view.calls[3], "SetStatusText(0,Total Records: 0)");
+    EXPECT_EQ(view.calls.back(), "ShowDone");
+    EXPECT_EQ(ReadWholeFile(dir.ExportPath("none.ZELT")), "");
+}
+
+TEST_F(ConversionRun, ExportNameComesFromTheFileNameOnly) {
+    dir.WriteList("a\r\nb");
+    RecordingView view(dir.Write("deep/in/menu.ZELT", MakeTable({{HashLabel("a"), "x"}})));
+    ASSERT_EQ(Convert(view, dir), "");
+    EXPECT_EQ(ReadWholeFile(dir.ExportPath("menu.ZELT")), "[a]\r\nx\r\n\r\n");
+}
+
+TEST_F(ConversionRun, SecondRunReplacesTheExportAndRereadsTheList) {
+    const std::string table =
+        dir.Write("t.ZELT", MakeTable({{HashLabel("one"), "first"}, {HashLabel("two"), "second"}}));
+    dir.WriteList("one\r\ntwo\r\nlast");
+    RecordingView first(table);
+    ASSERT_EQ(Convert(first, dir), "");
+    dir.WriteList("TWO\r\nlast");
+    RecordingView second(table);
+    ASSERT_EQ(Convert(second, dir), "");
+    EXPECT_EQ(ReadWholeFile(dir.ExportPath("t.ZELT")),
+              "[0x" + PlainDigits(HashLabel("one")) + "]\r\nfirst\r\n\r\n[TWO]\r\nsecond\r\n\r\n");
+}
+
+TEST_F(ConversionRun, WithoutExportDirectoryWritesNothing) {
+    dir.WriteList("a\r\nb");
+    RecordingView view(dir.Write("t.ZELT", MakeTable({{HashLabel("a"), "x"}})));
+    RunConversion(view, dir.Path(), RunSettings{dir.ListPath(), ""});
+    EXPECT_EQ(view.rows, (std::vector<std::pair<std::string, std::string>>{{"a", "x"}}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path() + "Parsed"));
+    EXPECT_EQ(view.calls.back(), "ShowDone");
+}
+
+// A failing run: what it is given, the message, and what the export must then hold.
+struct FailureCase {
+    const char* name;
+    std::function<std::string(const TempToolDir&)> prepare;  // gives the chosen table path
+    std::function<std::string(const TempToolDir&)> message;
+    std::optional<std::string> exportAfter;  // nothing: no export file at all
+    std::vector<std::string> rows;           // label texts of the rows added
+};
+
+std::function<std::string(const TempToolDir&)> Fixed(std::string message) {
+    return [message](const TempToolDir&) { return message; };
+}
+
+const std::string kList = "a\r\nb\r\nlast";
+
+std::string TruncatedTable() {
+    // Three entries declared, two whole and half of the third; texts at 0 ("ZELT") and 8.
+    std::string bytes = MakeTableHeader(3);
+    AppendU32BE(bytes, HashLabel("a"));
+    AppendU32BE(bytes, 0);
+    AppendU32BE(bytes, HashLabel("b"));
+    AppendU32BE(bytes, 30);
+    bytes += "\x01\x02\x03\x04";
+    return bytes;
+}
+
+const FailureCase kFailures[] = {
+    {"MissingTable",
+     [](const TempToolDir& d) { return d.Path() + "gone.ZELT"; },
+     [](const TempToolDir& d) {
+         return "Cannot open file \"" + d.Path() + "gone.ZELT\". No such file or directory";
+     },
+     "old",
+     {}},
+    {"TableIsADirectory",
+     [](const TempToolDir& d) {
+         std::filesystem::create_directory(d.Path() + "t.ZELT");
+         return d.Path() + "t.ZELT";
+     },
+     [](const TempToolDir& d) {
+         return "Cannot open file \"" + d.Path() + "t.ZELT\". Is a directory";
+     },
+     "old",
+     {}},
+    {"ShortHeader",
+     [](const TempToolDir& d) { return d.Write("t.ZELT", "ZELT\x00\x00\x01"); },
+     Fixed("The file is shorter than a string table header (8 bytes)"),
+     "old",
+     {}},
+    {"CountAllOnes",
+     [](const TempToolDir& d) { return d.Write("t.ZELT", MakeTableHeader(0xFFFFFFFFu)); },
+     Fixed("Range check error"),
+     "old",
+     {}},
+    {"CountAtTheLimit",
+     [](const TempToolDir& d) { return d.Write("t.ZELT", MakeTableHeader(0x20000000u)); },
+     Fixed("Range check error"),
+     "old",
+     {}},
+    {"CountBelowTheLimitButNoEntries",
+     [](const TempToolDir& d) { return d.Write("t.ZELT", MakeTableHeader(0x1FFFFFFFu)); },
+     Fixed("Entry 1 of 536870911 lies beyond the end of the file"),
+     "",
+     {}},
+    {"TruncatedEntryTable",
+     [](const TempToolDir& d) { return d.Write("t.ZELT", TruncatedTable()); },
+     Fixed("Entry 3 of 3 lies beyond the end of the file"),
+     "[a]\r\nZELT\r\n\r\n[b]\r\n\r\n\r\n",
+     {"a", "b"}},
+    {"MissingList",
+     [](const TempToolDir& d) {
+         std::filesystem::remove(d.ListPath());
+         return d.Write("t.ZELT", MakeTable({{1, "x"}}));
+     },
+     [](const TempToolDir& d) {
+         return "Cannot open file \"" + d.ListPath() + "\". No such file or directory";
+     },
+     "old",
+     {}},
+    {"EmptyList",
+     [](const TempToolDir& d) {
+         d.WriteList("");
+         return d.Write("t.ZELT", MakeTable({{1, "x"}}));
+     },
+     Fixed("List index out of bounds (0)"),
+     "old",
+     {}},
+    {"ListStartsWithNul",
+     [](const TempToolDir& d) {
+         d.WriteList(std::string("\0a\r\nb", 5));
+         return d.Write("t.ZELT", MakeTable({{1, "x"}}));
+     },
+     Fixed("List index out of bounds (0)"),
+     "old",
+     {}},
+    {"MissingParsed",
+     [](const TempToolDir& d) {
+         std::filesystem::remove_all(d.Path() + "Parsed");
+         return d.Write("t.ZELT", MakeTable({{1, "x"}}));
+     },
+     Fixed("Invalid filename"),
+     std::nullopt,
+     {}},
+};
+
+TEST_F(ConversionRun, FailuresLeaveThroughTheClosingSteps) {
+    for (const FailureCase& c : kFailures) {
+        SCOPED_TRACE(c.name);
+        TempToolDir d;
+        d.WriteList(kList);
+        d.Write("Parsed/t.ZELT.txt", "old");
+        d.Write("Parsed/gone.ZELT.txt", "old");
+        const std::string table = c.prepare(d);
+        RecordingView view(table, "Main");
+        EXPECT_EQ(Convert(view, d), c.message(d));
+
+        const Calls closing = {"SetStatusText(1,)", "SetProgress(0)", "SetBusy(0)"};
+        ASSERT_GE(view.calls.size(), 6u);
+        EXPECT_EQ(Calls(view.calls.end() - 3, view.calls.end()), closing);
+        EXPECT_EQ(Calls(view.calls.begin() + 1, view.calls.begin() + 3),
+                  Calls({"ClearView", "SetBusy(1)"}));
+        std::vector<std::string> labels;
+        for (const auto& row : view.rows) labels.push_back(row.first);
+        EXPECT_EQ(labels, c.rows);
+        EXPECT_EQ(view.Title(), "Main");
+        EXPECT_EQ(ReadWholeFile(d.ExportPath(std::filesystem::path(table).filename().string())),
+                  c.exportAfter);
+        if (std::filesystem::is_regular_file(table)) {
+            EXPECT_TRUE(CanLockExclusively(table));
+        }
+    }
+}
+
+TEST_F(ConversionRun, ShortHeaderFailsBeforeAnyStatusText) {
+    dir.WriteList(kList);
+    RecordingView view(dir.Write("t.ZELT", "ZELT"));
+    EXPECT_EQ(Convert(view, dir), "The file is shorter than a string table header (8 bytes)");
+    EXPECT_EQ(view.calls, Calls({"ChooseFile(" + dir.Path() + ")", "ClearView", "SetBusy(1)",
+                                 "SetStatusText(1,)", "SetProgress(0)", "SetBusy(0)"}));
+}
+
+TEST_F(ConversionRun, RangeCheckFollowsTheRecordCountStatus) {
+    dir.WriteList(kList);
+    RecordingView view(dir.Write("t.ZELT", MakeTableHeader(0xFFFFFFFFu)));
+    EXPECT_EQ(Convert(view, dir), "Range check error");
+    EXPECT_EQ(view.calls[3], "SetStatusText(0,Total Records: 4294967295)");
+    EXPECT_EQ(view.calls[4], "SetStatusText(1,)");
+}
+
+TEST_F(ConversionRun, MissingParsedFailsAfterTheIndexIsBuilt) {
+    dir.WriteList(kList);
+    std::filesystem::remove_all(dir.Path() + "Parsed");
+    RecordingView view(dir.Write("t.ZELT", MakeTable({{1, "x"}})));
+    EXPECT_EQ(Convert(view, dir), "Invalid filename");
+    EXPECT_EQ(view.titlesAtTurns.size(), 2u);
+    ASSERT_GE(view.calls.size(), 9u);
+    EXPECT_EQ(Calls(view.calls.begin() + 6, view.calls.begin() + 9),
+              Calls({"SetTitle(Main [Please, Wait!])", "SetTitle(Main)", "SetStatusText(1,)"}));
+}
+
+TEST(ExportFileName, IsTheFileNameWithItsExtensionPlusTxt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/home/u/menu.ZELT", "menu.ZELT.txt"},
+        {"lang.ZELT", "lang.ZELT.txt"},
+        {"a/b.c/noext", "noext.txt"},
+        {"/x/.hidden", ".hidden.txt"},
+    };
+    for (const auto& [path, name] : cases) EXPECT_EQ(ExportFileName(path), name) << path;
+}
+
+TEST(RunSettings, AreFoundThroughTheToolDirectory) {
+    const RunSettings s = RunSettings::ForToolDirectory("/opt/tool/");
+    EXPECT_EQ(s.labelListPath, "/opt/tool/Projects/LabelNames.list");
+    EXPECT_EQ(s.exportDirectory, "/opt/tool/Parsed/");
+}
+
+TEST(ExportErrorMessage, MapsErrnoToTheUsersMessages) {
+    const std::pair<int, std::string> cases[] = {
+        {ENOENT, "Invalid filename"},    {ENOTDIR, "Invalid filename"},
+        {EMFILE, "Too many open files"}, {ENFILE, "Too many open files"},
+        {EACCES, "File access denied"},  {EPERM, "File access denied"},
+        {EROFS, "File access denied"},   {ENOSPC, "I/O error 28"},
+        {EISDIR, "I/O error 21"},
+    };
+    for (const auto& [error, message] : cases)
+        EXPECT_EQ(ExportErrorMessage(error), message) << error;
+}
+
+TEST(WithFullStop, AppendsOnlyAfterCharactersAboveTheFullStop) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"abc", "abc."},
+        {"abc.", "abc."},
+        {"abc!", "abc!"},
+        {"abc)", "abc)"},
+        {"abc ", "abc "},
+        {"8 bytes", "8 bytes."},
+        {"ends:", "ends:."},
+        {"slash/", "slash/."},
+        {"\xC3\xA9", "\xC3\xA9."},
+    };
+    for (const auto& [message, shown] : cases) EXPECT_EQ(WithFullStop(message), shown) << message;
+}
+
+TEST(ToolDirectory, IsTheDirectoryOfThisProgram) {
+    const std::string dir = ToolDirectory();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), '/');
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir + "test_conversion_run")) << dir;
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+#include "label_dictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "label_hash.h"
+#include "run_fixtures.h"
+#include "zelt_error.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines AsStrings(const std::vector<std::string_view>& views) {
+    return Lines(views.begin(), views.end());
+}
+
+Lines LinesOf(const LabelNames& names) {
+    Lines lines;
+    for (std::size_t i = 0; i < names.Count(); ++i) lines.emplace_back(names.Line(i));
+    return lines;
+}
+
+struct SplitCase {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ListSplitting : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(ListSplitting, SplitsByTheListRules) {
+    EXPECT_EQ(AsStrings(SplitLabelLines(GetParam().bytes)), GetParam().lines);
+    EXPECT_EQ(LinesOf(LabelNames(GetParam().bytes)), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListSplitting,
+    testing::Values(
+        SplitCase{"CrLf", "alpha\r\nbeta\r\ngamma\r\n", {"alpha", "beta", "gamma"}},
+        SplitCase{"ExtraCrLf", "alpha\r\nbeta\r\ngamma\r\n\r\n", {"alpha", "beta", "gamma", ""}},
+        SplitCase{"OneLine", "only", {"only"}},
+        SplitCase{"EmptyFirstLine", "\r\nx\r\ny", {"", "x", "y"}},
+        SplitCase{"NoFinalLineEnd", "alpha\r\nbeta", {"alpha", "beta"}},
+        SplitCase{"LoneCrAndLoneLf", "a\rb\nc", {"a", "b", "c"}},
+        SplitCase{"LfCrGivesEmptyLine", "a\n\rb", {"a", "", "b"}},
+        SplitCase{"NulInTheMiddle", std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
+        SplitCase{"StartsWithNul", std::string("\0a\r\n", 4), {}}, SplitCase{"Empty", "", {}},
+        SplitCase{"OnlyALineEnd", "\r\n", {""}},
+        SplitCase{"ByteOrderMarkBelongsToLine",
+                  "\xEF\xBB\xBF"
+                  "abc\r\n",
+                  {"\xEF\xBB\xBF"
+                   "abc"}},
+        SplitCase{"BlanksAndTabsKept", " abc \t\r\n", {" abc \t"}}),
+    [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+
+// The label text that the list gives a name, through a real index build.
+std::string Lookup(const LabelNames& names, std::uint32_t hash) {
+    LabelIndex index;
+    NullConversionView view;
+    BuildLabelIndex(names, index, view);
+    std::array<char, 10> fallback{};
+    return std::string(LookupLabel(index, names, hash, fallback));
+}
+
+struct LookupCase {
+    const char* name;
+    std::string list;
+    std::string queried;               // hashed to get the looked-up hash
+    std::optional<std::string> label;  // nothing: the fallback text of the queried hash
+};
+
+void PrintTo(const LookupCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ListLookup : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(ListLookup, GivesTheEarliestIndexedLineOrTheFallback) {
+    const std::uint32_t hash = HashLabel(GetParam().queried);
+    EXPECT_EQ(Lookup(LabelNames(GetParam().list), hash),
+              GetParam().label.value_or(FallbackLabelText(hash)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListLookup,
+    testing::Values(
+        LookupCase{"IndexedLine", "alpha\r\nbeta\r\ngamma\r\n", "beta", "beta"},
+        LookupCase{"LastLineNeverMatches", "alpha\r\nbeta\r\ngamma\r\n", "gamma", std::nullopt},
+        LookupCase{"ExtraLineEndIndexesGamma", "alpha\r\nbeta\r\ngamma\r\n\r\n", "gamma", "gamma"},
+        LookupCase{"OneLineListNeverMatches", "only\r\n", "only", std::nullopt},
+        LookupCase{"EmptyLineZeroHasHashZero", "\r\nx\r\ny", "", ""},
+        LookupCase{"EarlierCaseVariantWins", "Foo\r\nFOO\r\nend", "foo", "Foo"},
+        LookupCase{"NoFinalLineEndLastLine", "alpha\r\nbeta", "beta", std::nullopt},
+        LookupCase{"AfterLfCr", "a\n\rb\r\nz", "b", "b"},
+        LookupCase{"NothingAfterNul", std::string("a\r\nb\0c\r\nz", 9), "c", std::nullopt},
+        LookupCase{"ByteOrderMarkChangesHash",
+                   "\xEF\xBB\xBF"
+                   "abc\r\nz",
+                   "abc", std::nullopt},
+        LookupCase{"ByteOrderMarkLineMatchesWithIt",
+                   "\xEF\xBB\xBF"
+                   "abc\r\nz",
+                   "\xEF\xBB\xBF"
+                   "abc",
+                   "\xEF\xBB\xBF"
+                   "abc"},
+        LookupCase{"TrailingBlankChangesHash", "abc \r\nz", "abc", std::nullopt},
+        LookupCase{"TrailingBlankLineMatches", "abc \r\nz", "abc ", "abc "}),
+    [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
+
+// The lookup as a token string searched for the first occurrence: the behaviour to keep.
+std::string ReferenceLookup(const Lines& lines, std::uint32_t hash) {
+    std::string index;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) index += HashToken(HashLabel(lines[i]));
+    const std::size_t p = index.find(HashToken(hash));
+    if (p == std::string::npos) return FallbackLabelText(hash);
+    return lines[(p + 1) / 9];
+}
+
+constexpr const char* kCollidingA = "label_62270";
+constexpr const char* kCollidingB = "label_66534";
+
+TEST(LabelLookup, CollisionPairReallyCollides) {
+    EXPECT_NE(std::string(kCollidingA), kCollidingB);
+    EXPECT_EQ(HashLabel(kCollidingA), HashLabel(kCollidingB));
+}
+
+TEST(LabelLookup, MatchesTheTokenStringSearchOnRandomLists) {
+    std::mt19937 random(20261222);
+    const Lines pool = {"Menu_Title", "menu_title", "MENU_TITLE", "Item",     "item",     "", " ",
+                        "Quest_01",   kCollidingA,  kCollidingB,  "\xC4pfel", "\xE4pfel", "x"};
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t count = random() % 24;
+        Lines lines;
+        std::string bytes;
+        for (std::size_t i = 0; i < count; ++i) {
+            lines.push_back(random() % 3 == 0 ? "n" + std::to_string(random() % 50)
+                                              : pool[random() % pool.size()]);
+            bytes += lines.back() + "\r\n";
+        }
+        const LabelNames names(bytes);
+        ASSERT_EQ(LinesOf(names), lines);
+        LabelIndex index;
+        NullConversionView view;
+        if (count > 0) BuildLabelIndex(names, index, view);
+        std::vector<std::uint32_t> queries = {0u, 0xFFFFFFFFu, HashLabel("absent")};
+        for (const std::string& line : lines) queries.push_back(HashLabel(line));
+        for (const std::uint32_t hash : queries) {
+            std::array<char, 10> fallback{};
+            EXPECT_EQ(std::string(LookupLabel(index, names, hash, fallback)),
+                      ReferenceLookup(lines, hash))
+                << PlainDigits(hash);
+        }
+    }
+}
+
+TEST(LabelLookup, EmptyIndexNeverMatches) {
+    const LabelIndex index;
+    const LabelNames names("a\r\nb");
+    std::array<char, 10> fallback{};
+    EXPECT_EQ(LookupLabel(index, names, HashLabel("a"), fallback), "0xCA2E9442");
+}
+
+TEST(LabelIndex, GrowsWithoutReserveAndKeepsTheEarliestLine) {
+    LabelIndex index;
+    for (std::uint32_t i = 0; i < 5000; ++i) index.Insert(i * 2654435761u, i);
+    index.Insert(0u, 9999);  // hash of line 0 again
+    EXPECT_EQ(index.Size(), 5000u);
+    for (std::uint32_t i = 0; i < 5000; ++i) ASSERT_EQ(index.Find(i * 2654435761u), i);
+    EXPECT_EQ(index.Find(1u), LabelIndex::kNone);
+}
+
+TEST(BuildLabelIndex, MarksTheTitleForEveryTurnAndPutsItBack) {
+    const LabelNames names("a\r\nb\r\nc\r\nd");
+    LabelIndex index;
+    RecordingView view(std::nullopt, "Velmora ZELT Parser v1.0.0.1");
+    BuildLabelIndex(names, index, view);
+    EXPECT_EQ(view.titlesAtTurns, Lines(3, "Velmora ZELT Parser v1.0.0.1 [Please, Wait!]"));
+    EXPECT_EQ(view.Title(), "Velmora ZELT Parser v1.0.0.1");
+    EXPECT_EQ(index.Size(), 3u);
+}
+
+TEST(BuildLabelIndex, OneLineGivesAnEmptyIndexAndNoTurn) {
+    LabelIndex index;
+    index.Insert(HashLabel("old"), 0);
+    RecordingView view;
+    BuildLabelIndex(LabelNames("only"), index, view);
+    EXPECT_EQ(index.Size(), 0u);
+    EXPECT_TRUE(view.titlesAtTurns.empty());
+    EXPECT_EQ(view.calls, Lines({"SetTitle(Main [Please, Wait!])", "SetTitle(Main)"}));
+}
+
+TEST(BuildLabelIndex, ListWithoutLinesFailsEmptiedAndWithTheTitleBack) {
+    for (const std::string& bytes : {std::string(), std::string("\0abc\r\n", 6)}) {
+        LabelIndex index;
+        index.Insert(HashLabel("old"), 0);
+        RecordingView view;
+        try {
+            BuildLabelIndex(LabelNames(bytes), index, view);
+            ADD_FAILURE() << "no error";
+        } catch (const ZeltError& e) {
+            EXPECT_STREQ(e.what(), "List index out of bounds (0)");
+        }
+        EXPECT_EQ(index.Size(), 0u);
+        EXPECT_EQ(view.Title(), "Main");
+    }
+}
+
+TEST(LoadLabelNames, ReadsTheFileWholeUpToItsFirstNul) {
+    TempToolDir dir;
+    dir.WriteList(std::string("one\r\ntwo\r\n\0three", 16));
+    EXPECT_EQ(LinesOf(LoadLabelNames(dir.ListPath())), Lines({"one", "two"}));
+}
+
+TEST(LoadLabelNames, FailuresNameThePathAndTheReason) {
+    TempToolDir dir;
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.Path() + "Projects/missing.list", "No such file or directory"},
+        {dir.Path() + "Projects", "Is a directory"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        try {
+            LoadLabelNames(path);
+            ADD_FAILURE() << "no error";
+        } catch (const ZeltError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". " + reason);
+        }
+    }
+}
+
+}  // namespace
