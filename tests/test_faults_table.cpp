@@ -1,0 +1,115 @@
+// Tables whose header or text offsets lie: huge record counts and offsets at or past the end.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "label_hash.h"
+#include "test_faults_common.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+class HostileTable : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir.WriteList("HELLO\r\nlast\r\n");
+        dir.Write("Parsed/lang.ZELT.txt", "an earlier export\r\n");
+    }
+    TempToolDir dir;
+};
+
+std::string HugeCountIn16Bytes() {
+    std::string bytes = MakeTableHeader(0x1FFFFFFF);
+    AppendU32BE(bytes, HashLabel("HELLO"));
+    AppendU32BE(bytes, 16);
+    return bytes;
+}
+
+void ExpectHugeCountFailsAtEntryTwo(const TempToolDir& dir, const std::string& table) {
+    RecordingView view(table);
+    EXPECT_EQ(Convert(view, dir), "Entry 2 of 536870911 lies beyond the end of the file");
+    ExpectClosedAfterFailure(view);
+    EXPECT_EQ(view.rows.size(), 1u);
+    EXPECT_EQ(ReadWholeFile(dir.ExportPath("lang.ZELT")), ExportEntry("HELLO", ""));
+    EXPECT_TRUE(CanLockExclusively(table));
+}
+
+TEST_F(HostileTable, HugeCountInSixteenBytesFailsAtTheSecondEntry) {
+    ExpectHugeCountFailsAtEntryTwo(dir, dir.Write("lang.ZELT", HugeCountIn16Bytes()));
+}
+
+// Half a billion rows would need gigabytes; the run must fail long before under a 1 GiB cap.
+TEST_F(HostileTable, HugeCountStaysWithinBoundedMemory) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address cap";
+    const std::string table = dir.Write("lang.ZELT", HugeCountIn16Bytes());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit cap{rlim_t{1} << 30, rlim_t{1} << 30};
+        ::setrlimit(RLIMIT_AS, &cap);
+        ExpectHugeCountFailsAtEntryTwo(dir, table);
+        ::_exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+TEST_F(HostileTable, AllOnesCountIsARangeCheckError) {
+    const std::string table = dir.Write("lang.ZELT", MakeTableHeader(0xFFFFFFFF) + "12345678");
+    RecordingView view(table);
+    EXPECT_EQ(Convert(view, dir), "Range check error");
+    ExpectClosedAfterFailure(view);
+    EXPECT_EQ(view.calls[3], "SetStatusText(0,Total Records: 4294967295)");
+    EXPECT_TRUE(view.rows.empty());
+    EXPECT_EQ(ReadWholeFile(dir.ExportPath("lang.ZELT")), "an earlier export\r\n");
+    EXPECT_TRUE(CanLockExclusively(table));
+}
+
+TEST_F(HostileTable, OffsetsAtOrPastTheEndGiveEmptyTexts) {
+    const std::uint32_t end = 8 + 8 * 7 + 6;  // header, seven entries, "ab\0cd" and a tail 'e'
+    struct {
+        std::uint32_t offset;
+        const char* text;
+    } const cases[] = {
+        {end - 6, "ab"},  {end - 1, "e"},    {end, ""},         {end + 1, ""},
+        {0x7FFFFFFF, ""}, {0x80000000u, ""}, {0xFFFFFFFFu, ""},
+    };
+    std::string bytes = MakeTableHeader(7);
+    for (const auto& c : cases) {
+        AppendU32BE(bytes, HashLabel("HELLO"));
+        AppendU32BE(bytes, c.offset);
+    }
+    bytes += std::string("ab\0cde", 6);
+    ASSERT_EQ(bytes.size(), end);
+    const std::string table = dir.Write("lang.ZELT", bytes);
+
+    RecordingView view(table);
+    ASSERT_EQ(Convert(view, dir), "");
+    std::string expected;
+    for (const auto& c : cases) expected += ExportEntry("HELLO", c.text);
+    EXPECT_EQ(ReadWholeFile(dir.ExportPath("lang.ZELT")), expected);
+    ASSERT_EQ(view.rows.size(), 7u);
+    for (std::size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(view.rows[i].second, cases[i].text);
+    }
+    EXPECT_TRUE(CanLockExclusively(table));
+}
+
+}  // namespace
