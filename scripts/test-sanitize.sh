@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the whole test suite with AddressSanitizer and UndefinedBehaviorSanitizer and runs it.
-#   scripts/test-sanitize.sh            build dir: build-asan (ZELT_ASAN_DIR overrides)
+#   scripts/test-sanitize.sh [CMAKE_ARGS...]    build dir: build-asan (ZELT_ASAN_DIR overrides)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,7 +11,7 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 [[ -f $build/CMakeCache.txt ]] && generator=()
 
 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZELT_SANITIZE=ON -DZELT_WERROR=ON -DZELT_BUILD_BENCH=OFF
+    -DZELT_SANITIZE=ON -DZELT_WERROR=ON -DZELT_BUILD_BENCH=OFF -DZELT_BUILD_UI=ON "$@"
 cmake --build "$build" -j "$jobs"
 
 # Leaks stay fatal everywhere; only leaks from inside Qt's and fontconfig's own caches are waived.
