@@ -1,6 +1,6 @@
 // Writes the seed corpora of the fuzz targets into <dir>/<target>/:
 //   fuzz_make_corpus DIR [TABLE LIST]
-// TABLE and LIST (the bundled sample, say) become one more seed of the run target.
+// TABLE and LIST (the bundled sample, say) become one more seed of the run and list targets.
 
 #include <cstdint>
 #include <cstdio>
@@ -156,9 +156,11 @@ int main(int argc, char** argv) {
     }
     const fs::path root = argv[1];
     WriteRunSeeds(root / "fuzz_conversion_run");
-    if (argc == 4)
+    if (argc == 4) {
         Write(root / "fuzz_conversion_run", "sample",
               JoinRunInput(ReadFile(argv[3]), ReadFile(argv[2])));
+        Write(root / "fuzz_label_lines", "sample", ReadFile(argv[3]));
+    }
     for (const auto& [name, bytes] : Lists()) Write(root / "fuzz_label_lines", name, bytes);
     for (const auto& [name, bytes] : Texts()) Write(root / "fuzz_display_text", name, bytes);
     return 0;
