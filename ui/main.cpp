@@ -1,0 +1,6 @@
+#include "zelt_application.h"
+
+int main(int argc, char** argv) {
+    ZeltApplication application(argc, argv);
+    return application.Run();
+}

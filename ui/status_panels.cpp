@@ -1,0 +1,47 @@
+#include "status_panels.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+StatusPanels::StatusPanels(QWidget* parent) : QWidget(parent) {
+    // The desktop's own status-bar font, not the window's.
+    setFont(QApplication::font("QStatusBar"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+}
+
+void StatusPanels::SetText(int panel, const QString& text) {
+    if (panel < 0 || panel >= kPanelCount || texts_[panel] == text) return;
+    texts_[panel] = text;
+    update(PanelRect(panel));
+}
+
+QString StatusPanels::Text(int panel) const {
+    return panel >= 0 && panel < kPanelCount ? texts_[panel] : QString();
+}
+
+QRect StatusPanels::PanelRect(int panel) const {
+    if (panel == 0) return {0, 0, kFirstPanelWidth, height()};
+    return {kFirstPanelWidth, 0, width() - kFirstPanelWidth, height()};
+}
+
+void StatusPanels::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), palette().color(QPalette::Window));
+    for (int panel = 0; panel < kPanelCount; ++panel) {
+        const QRect box = PanelRect(panel).adjusted(0, 2, -2, 0);
+        if (!box.intersects(event->rect())) continue;
+        QStyleOptionFrame frame;
+        frame.initFrom(this);
+        frame.rect = box;
+        frame.lineWidth = 1;
+        frame.state |= QStyle::State_Sunken;
+        style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(box.adjusted(3, 0, -3, 0),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texts_[panel]);
+    }
+}

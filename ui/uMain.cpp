@@ -1,0 +1,252 @@
+#include "uMain.h"
+
+#include <sys/stat.h>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QIcon>
+#include <QMessageBox>
+
+#include "app_fonts.h"
+#include "conversion_run.h"
+#include "error_display.h"
+#include "label_hash.h"
+#include "row_list_view.h"
+#include "uAbout.h"
+#include "ui_uMain.h"
+#include "window_placement.h"
+
+TMain* Main = nullptr;
+
+namespace {
+
+// Painting follows the display's pace: at most one frame in this many milliseconds.
+constexpr qint64 kFrameMilliseconds = 16;
+
+QString FromBytes(std::string_view bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+}  // namespace
+
+TMain::TMain(std::string toolDirectory, QWidget* parent)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::TMain>()),
+      toolDirectory_(std::move(toolDirectory)) {
+    ui_->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(813, 604);
+    setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    ApplyFonts();
+    ui_->btnOpen->setFocus(Qt::OtherFocusReason);
+    ConnectHandlers();
+    Guarded([this] { FormCreate(); });
+}
+
+TMain::~TMain() = default;
+
+void TMain::ApplyFonts() {
+    // Pixel heights, which a form file cannot state: -11 at 96 pixels per inch.
+    setFont(FormFont(QStringLiteral("Tahoma"), 11));
+    ui_->FLV->setFont(FormFont(QStringLiteral("Tahoma"), 11));
+    ui_->nStrEdit->setFont(FormFont(QStringLiteral("Verdana"), 11));
+}
+
+void TMain::ConnectHandlers() {
+    connect(ui_->btnOpen, &QPushButton::clicked, this, &TMain::OpenClicked);
+    ConnectGuarded(ui_->btnExit, &QPushButton::clicked, this, &TMain::btnExitClick);
+    ConnectGuarded(ui_->btnAbout, &QPushButton::clicked, this, &TMain::btnAboutClick);
+    ConnectGuarded(ui_->FLV, &RowListView::clicked, this, &TMain::FLVClick);
+    ConnectGuarded(ui_->edtText, &QLineEdit::textChanged, this, &TMain::edtTextChange);
+}
+
+void TMain::FormCreate() {
+    setWindowTitle(QString::fromUtf8(kTitle));
+    // Whether it exists already, is made now or cannot be made, start-up goes on.
+    (void)::mkdir((toolDirectory_ + "Parsed/").c_str(), 0777);
+}
+
+void TMain::OpenClicked() {
+    Guarded([this] { btnOpenClick(); });
+    if (closeRequested_) {
+        closeRequested_ = false;
+        close();
+    }
+}
+
+void TMain::btnOpenClick() {
+    running_ = true;
+    struct Finish {
+        bool& running;
+        ~Finish() { running = false; }
+    } finish{running_};
+    RunConversion(*this, toolDirectory_);
+}
+
+void TMain::btnExitClick() {
+    close();
+}
+
+void TMain::btnAboutClick() {
+    if (About != nullptr) About->exec();
+}
+
+void TMain::FLVClick() {
+    RowListView& list = *ui_->FLV;
+    const int row = list.SelectedRow();
+    ui_->nStrEdit->clear();
+    if (row < 0) {
+        ui_->grpDebug->setTitle(QStringLiteral("[Editing Label] : Idle"));
+        return;
+    }
+    const auto index = static_cast<std::size_t>(row);
+    ui_->nStrEdit->setPlainText(FromBytes(list.Rows().Text(index)) + u'\n');
+    ui_->grpDebug->setTitle(QStringLiteral("[Editing Label] : ") +
+                            FromBytes(list.Rows().Label(index)));
+}
+
+void TMain::edtTextChange() {
+    const QByteArray text = ui_->edtText->text().toUtf8();
+    if (text.isEmpty()) {
+        ui_->edtHash->clear();
+        return;
+    }
+    const std::string digits =
+        PlainDigits(HashLabel({text.constData(), static_cast<std::size_t>(text.size())}));
+    ui_->edtHash->setText(QString::fromStdString(digits));
+}
+
+std::unique_ptr<QFileDialog> TMain::MakeOpenDialog(const std::string& startDirectory) {
+    auto dialog =
+        std::make_unique<QFileDialog>(this, QString(), QFile::decodeName(startDirectory.c_str()));
+    dialog->setObjectName(QStringLiteral("OD"));
+    // Qt's own dialog: it matches the filter without regard to case on every desktop.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::AnyFile);  // a typed name of a missing file passes
+    dialog->setNameFilter(QString::fromUtf8(kFileFilter));
+    return dialog;
+}
+
+std::optional<std::string> TMain::ChooseFile(const std::string& startDirectory) {
+    const std::unique_ptr<QFileDialog> dialog = MakeOpenDialog(startDirectory);
+    if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog->selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return QFile::encodeName(files.first()).toStdString();
+}
+
+void TMain::ClearView() {
+    ui_->nStrEdit->clear();
+    ui_->FLV->ClearRows();
+}
+
+void TMain::SetBusy(bool busy) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(ui_->btnOpen), static_cast<QWidget*>(ui_->btnExit),
+          static_cast<QWidget*>(ui_->btnAbout), static_cast<QWidget*>(ui_->nStrEdit),
+          static_cast<QWidget*>(ui_->edtText), static_cast<QWidget*>(ui_->edtHash),
+          static_cast<QWidget*>(ui_->FLV)})
+        control->setEnabled(!busy);
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy) {
+        frameClock_.invalidate();
+        HoldPaint();
+    } else {
+        ShowFrame();
+    }
+}
+
+void TMain::SetStatusText(int panel, std::string_view text) {
+    ui_->sBar->SetText(panel, FromBytes(text));
+}
+
+void TMain::SetProgress(std::int32_t position) {
+    ui_->pBar->SetClampedValue(position);
+    Turn();
+}
+
+void TMain::ResetProgress(std::int32_t maximum) {
+    ui_->pBar->setRange(0, maximum);
+    ui_->pBar->setValue(0);
+}
+
+void TMain::AddRow(std::string_view labelText, std::string_view displayText) {
+    ui_->FLV->Rows().Append(labelText, displayText);
+}
+
+void TMain::ShowDone() {
+    ShowFrame();
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Done"), QString::fromUtf8(kDoneText),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("doneBox"));
+    box.exec();
+}
+
+std::string TMain::Title() const {
+    return windowTitle().toStdString();
+}
+
+void TMain::SetTitle(const std::string& title) {
+    setWindowTitle(QString::fromStdString(title));
+}
+
+void TMain::ProcessMessages() {
+    Turn();
+}
+
+void TMain::Turn() {
+    if (!busy_) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    const bool frame = !frameClock_.isValid() || frameClock_.elapsed() >= kFrameMilliseconds;
+    if (!frame) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    frameClock_.start();
+    ShowFrame();
+    QCoreApplication::processEvents();
+    HoldPaint();
+}
+
+void TMain::ShowFrame() {
+    ui_->FLV->PublishRows();
+    ui_->pBar->setUpdatesEnabled(true);
+    ui_->sBar->setUpdatesEnabled(true);
+}
+
+void TMain::HoldPaint() {
+    ui_->pBar->setUpdatesEnabled(false);
+    ui_->sBar->setUpdatesEnabled(false);
+}
+
+QString TMain::StatusText(int panel) const {
+    return ui_->sBar->Text(panel);
+}
+
+RowListView& TMain::List() const {
+    return *ui_->FLV;
+}
+
+void TMain::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        // The run goes on to its end; the window closes once it has returned.
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (placed_) return;
+    placed_ = true;
+    CentreOnDesktop(*this);
+}

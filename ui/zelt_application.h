@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QApplication>
+#include <memory>
+
+class TAbout;
+class TMain;
+
+// The application object: owns both windows and keeps every error inside the event loop.
+class ZeltApplication : public QApplication {
+  public:
+    ZeltApplication(int& argc, char** argv);
+    ~ZeltApplication() override;
+
+    // Start-up, the event loop and the end: the exit code is always 0.
+    int Run();
+
+    // The backstop: an error escaping any event is shown, never passed on to Qt.
+    bool notify(QObject* receiver, QEvent* event) override;
+
+  private:
+    std::unique_ptr<TMain> main_;
+    std::unique_ptr<TAbout> about_;
+};
+
+// The icon "MAINICON", and the resources it lives in, for any front end that links the forms.
+void LoadUiResources();
