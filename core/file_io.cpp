@@ -34,8 +34,11 @@ void CloseQuietly(int& fd) {
 }  // namespace
 
 LockedInputFile::LockedInputFile(const std::string& path, LockMode mode) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO without a writer opens (and reads as empty) instead of hanging.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) ThrowCannotOpen(path, errno);
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
     struct stat info {};
     int error = 0;
     if (::fstat(fd_, &info) != 0) {

@@ -2,6 +2,7 @@
 // locks held by other processes, and files that vanish or are directories.
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -89,6 +90,14 @@ const FaultCase kCases[] = {
          return nullptr;
      },
      [](const Scene& s) { return CannotOpen(s.table, "Is a directory"); }, Export::Untouched},
+    {"TableIsAFifoWithoutWriter",
+     [](Scene& s) {
+         fs::remove(s.table);
+         ::mkfifo(s.table.c_str(), 0600);
+         return nullptr;
+     },
+     [](const Scene&) { return "The file is shorter than a string table header (8 bytes)"; },
+     Export::Untouched, false},
     {"TableRemovedBetweenDialogAndOpen",
      [](Scene& s) {
          const std::string table = s.table;
@@ -126,6 +135,13 @@ const FaultCase kCases[] = {
      },
      [](const Scene& s) { return CannotOpen(s.dir.ListPath(), "Is a directory"); },
      Export::Untouched},
+    {"ListIsAFifoWithoutWriter",
+     [](Scene& s) {
+         fs::remove(s.dir.ListPath());
+         ::mkfifo(s.dir.ListPath().c_str(), 0600);
+         return nullptr;
+     },
+     [](const Scene&) { return "List index out of bounds (0)"; }, Export::Untouched},
     {"ListLockedForWritingByAnotherProcess",
      [](Scene& s) { return Hold(s.dir.ListPath(), LOCK_EX); },
      [](const Scene& s) {
@@ -165,7 +181,7 @@ TEST_P(FileSystemFault, EndsWithItsMessageClosedAndUnlocked) {
     if (c.tableRemains) {
         EXPECT_TRUE(CanLockExclusively(table));
     }
-    EXPECT_TRUE(CanLockExclusively(dir.ListPath()) || !fs::is_regular_file(dir.ListPath()));
+    EXPECT_TRUE(!fs::is_regular_file(dir.ListPath()) || CanLockExclusively(dir.ListPath()));
 
     const std::string exportPath = dir.ExportPath("lang.ZELT");
     switch (c.exportHolds) {
