@@ -9,7 +9,8 @@ build=${ZELT_BUILD_DIR:-$root/build}
 
 generator=()
 command -v ninja >/dev/null && [[ ! -f $build/CMakeCache.txt ]] && generator=(-G Ninja)
-cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
+# build/ is shared with scripts/test.sh, which turns warnings into errors: not wanted here.
+cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DZELT_WERROR=OFF
 cmake --build "$build" -j "${ZELT_JOBS:-$(nproc)}"
 
 bin=$build/bin

@@ -30,7 +30,8 @@ tests_stage() {
     local generator=()
     command -v ninja >/dev/null && [[ ! -f $build/CMakeCache.txt ]] && generator=(-G Ninja)
     # Chained: a stage runs with errexit off, and a failed build must not test old programs.
-    cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DZELT_WERROR=ON &&
+    cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DZELT_WERROR=ON &&
         cmake --build "$build" -j "$jobs" &&
         ctest --test-dir "$build" --output-on-failure -j "$jobs"
 }
