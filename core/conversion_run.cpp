@@ -1,5 +1,6 @@
 #include "conversion_run.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <new>
@@ -58,12 +59,46 @@ struct OpenFiles {
     std::optional<ExportWriter> exportFile;
 };
 
+// Table order is unrelated to list order, so each lookup would wait on memory three times
+// (index slot, line slice, line bytes); hinting them a few entries ahead overlaps the waits.
+class LookupPrefetcher {
+  public:
+    LookupPrefetcher(std::string_view bytes, std::uint32_t count)
+        : bytes_(bytes),
+          whole_(std::min<std::uint64_t>(count, (bytes.size() - kHeaderSize) / kEntrySize)) {}
+
+    void Ahead(std::uint64_t i) const {
+        if (i + kSlotDistance <= whole_) gLabelIndex.Prefetch(HashOf(i + kSlotDistance));
+        HintLine(i + kSliceDistance, &LabelNames::PrefetchSlice);
+        HintLine(i + kBytesDistance, &LabelNames::PrefetchBytes);
+    }
+
+  private:
+    static constexpr std::uint64_t kSlotDistance = 12;
+    static constexpr std::uint64_t kSliceDistance = 8;
+    static constexpr std::uint64_t kBytesDistance = 4;
+
+    std::uint32_t HashOf(std::uint64_t i) const {
+        return ReadU32BE(bytes_, kHeaderSize + static_cast<std::size_t>(i - 1) * kEntrySize);
+    }
+    void HintLine(std::uint64_t i, void (LabelNames::*hint)(std::size_t) const) const {
+        if (i > whole_) return;
+        const std::uint32_t line = gLabelIndex.Find(HashOf(i));
+        if (line != LabelIndex::kNone) (gLabelNames.*hint)(line);
+    }
+
+    std::string_view bytes_;
+    std::uint64_t whole_;  // entries whose 8 bytes lie inside the file
+};
+
 void ConvertEntries(ConversionView& view, std::string_view bytes, std::uint32_t count,
                     ExportWriter* exportFile) {
     EntryStatus status;
     std::string display;
     std::array<char, 10> fallback{};
+    const LookupPrefetcher prefetcher(bytes, count);
     for (std::uint32_t i = 1; i <= count && i != 0; ++i) {
+        prefetcher.Ahead(i);
         const std::size_t at = kHeaderSize + std::size_t{i - 1} * kEntrySize;
         if (bytes.size() < at + kEntrySize) throw ZeltError(EntryBeyondEndMessage(i, count));
         const std::uint32_t hash = ReadU32BE(bytes, at);

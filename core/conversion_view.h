@@ -8,16 +8,16 @@
 // What a conversion run needs from whoever drives it: the window, the command line, a test.
 // The run calls these on its own thread, in the order the run defines.
 class ConversionView {
-public:
+  public:
     virtual ~ConversionView() = default;
 
     // The open-file dialog, starting in startDirectory: the chosen path, or nothing on cancel.
     virtual std::optional<std::string> ChooseFile(const std::string& startDirectory) = 0;
 
-    virtual void ClearView() = 0;                                     // rows and editor emptied
-    virtual void SetBusy(bool busy) = 0;                              // the seven controls
+    virtual void ClearView() = 0;                                      // rows and editor emptied
+    virtual void SetBusy(bool busy) = 0;                               // the seven controls
     virtual void SetStatusText(int panel, std::string_view text) = 0;  // panel 0 or 1
-    virtual void SetProgress(std::int32_t position) = 0;  // then one turn of message processing
+    virtual void SetProgress(std::int32_t position) = 0;   // then one turn of message processing
     virtual void ResetProgress(std::int32_t maximum) = 0;  // range 0..maximum, position 0
     // displayText is UTF-8; both views are only valid during the call.
     virtual void AddRow(std::string_view labelText, std::string_view displayText) = 0;
@@ -32,7 +32,7 @@ public:
 
 // A view that does nothing: for benchmarks, fuzzing and front ends that need only some calls.
 class NullConversionView : public ConversionView {
-public:
+  public:
     explicit NullConversionView(std::optional<std::string> file = std::nullopt)
         : file_(std::move(file)) {}
     std::optional<std::string> ChooseFile(const std::string&) override { return file_; }
@@ -47,7 +47,7 @@ public:
     void SetTitle(const std::string& title) override { title_ = title; }
     void ProcessMessages() override {}
 
-private:
+  private:
     std::optional<std::string> file_;
     std::string title_;
 };

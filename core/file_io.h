@@ -12,7 +12,7 @@ enum class LockMode { Exclusive, Shared };
 // An open, flock-ed input file read whole into memory. The lock is held until Close() or
 // destruction, so a table stays locked for the whole run.
 class LockedInputFile {
-public:
+  public:
     // Throws ZeltError "Cannot open file "<path>". <strerror>" on any failure (missing,
     // a directory, locked by another process, unreadable).
     LockedInputFile(const std::string& path, LockMode mode);
@@ -24,7 +24,7 @@ public:
     std::string TakeBytes() { return std::move(bytes_); }
     void Close();
 
-private:
+  private:
     int fd_ = -1;
     std::string bytes_;
 };
@@ -32,7 +32,7 @@ private:
 // The text export: created or emptied on open, written through one buffer.
 // Every failure throws ZeltError with the message for its errno (see ExportErrorMessage).
 class ExportWriter {
-public:
+  public:
     explicit ExportWriter(const std::string& path);
     ~ExportWriter();  // closes without reporting; call Close() to learn of a failure
     ExportWriter(const ExportWriter&) = delete;
@@ -42,7 +42,7 @@ public:
     void Close();  // flushes and closes; throws on failure
     bool IsOpen() const { return fd_ >= 0; }
 
-private:
+  private:
     void Flush();
     int fd_ = -1;
     std::vector<char> buffer_;

@@ -49,6 +49,14 @@ std::string_view LabelNames::Line(std::size_t index) const {
     return std::string_view(bytes_).substr(s.offset, s.length);
 }
 
+void LabelNames::PrefetchSlice(std::size_t index) const {
+    __builtin_prefetch(&lines_[index]);
+}
+
+void LabelNames::PrefetchBytes(std::size_t index) const {
+    __builtin_prefetch(bytes_.data() + lines_[index].offset);
+}
+
 std::vector<std::string_view> SplitLabelLines(std::string_view bytes) {
     const std::string_view text = UpToFirstNul(bytes);
     std::vector<std::string_view> lines;
@@ -66,8 +74,7 @@ LabelNames LoadLabelNames(const std::string& path) {
 }
 
 void LabelIndex::Clear() {
-    hashes_.clear();
-    lines_.clear();
+    slots_.clear();
     size_ = 0;
     mask_ = 0;
 }
@@ -75,29 +82,27 @@ void LabelIndex::Clear() {
 void LabelIndex::Reserve(std::size_t lines) {
     std::size_t capacity = 16;
     while (capacity < lines * 2) capacity *= 2;
-    if (capacity <= hashes_.size()) return;
-    std::vector<std::uint32_t> oldHashes = std::move(hashes_);
-    std::vector<std::uint32_t> oldLines = std::move(lines_);
-    hashes_.assign(capacity, 0);
-    lines_.assign(capacity, kNone);
+    if (capacity <= slots_.size()) return;
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(capacity, Slot{0, kNone});
     mask_ = capacity - 1;
     size_ = 0;
-    for (std::size_t i = 0; i < oldLines.size(); ++i) {
-        if (oldLines[i] != kNone) Insert(oldHashes[i], oldLines[i]);
+    for (const Slot& slot : old) {
+        if (slot.line != kNone) Insert(slot.hash, slot.line);
     }
 }
 
 void LabelIndex::Insert(std::uint32_t hash, std::uint32_t line) {
-    if ((size_ + 1) * 2 > hashes_.size()) Reserve(size_ + 1);
-    for (std::size_t slot = SlotOf(hash, mask_);; slot = (slot + 1) & mask_) {
-        if (lines_[slot] == kNone) {
-            hashes_[slot] = hash;
-            lines_[slot] = line;
+    if ((size_ + 1) * 2 > slots_.size()) Reserve(size_ + 1);
+    for (std::size_t i = SlotOf(hash, mask_);; i = (i + 1) & mask_) {
+        Slot& slot = slots_[i];
+        if (slot.line == kNone) {
+            slot = Slot{hash, line};
             ++size_;
             return;
         }
-        if (hashes_[slot] == hash) {
-            if (line < lines_[slot]) lines_[slot] = line;
+        if (slot.hash == hash) {
+            if (line < slot.line) slot.line = line;
             return;
         }
     }
@@ -105,10 +110,15 @@ void LabelIndex::Insert(std::uint32_t hash, std::uint32_t line) {
 
 std::uint32_t LabelIndex::Find(std::uint32_t hash) const {
     if (size_ == 0) return kNone;
-    for (std::size_t slot = SlotOf(hash, mask_);; slot = (slot + 1) & mask_) {
-        if (lines_[slot] == kNone) return kNone;
-        if (hashes_[slot] == hash) return lines_[slot];
+    for (std::size_t i = SlotOf(hash, mask_);; i = (i + 1) & mask_) {
+        const Slot& slot = slots_[i];
+        if (slot.line == kNone) return kNone;
+        if (slot.hash == hash) return slot.line;
     }
+}
+
+void LabelIndex::Prefetch(std::uint32_t hash) const {
+    if (size_ != 0) __builtin_prefetch(&slots_[SlotOf(hash, mask_)]);
 }
 
 void BuildLabelIndex(const LabelNames& names, LabelIndex& index, ConversionView& view) {

@@ -11,14 +11,17 @@ class ConversionView;
 // The label-name list: the file's bytes up to its first NUL, and its lines as slices of them.
 // Lines keep their bytes exactly as stored; they are never decoded or trimmed.
 class LabelNames {
-public:
+  public:
     LabelNames() = default;
     explicit LabelNames(std::string bytes);  // splits by the list's line rules
 
     std::size_t Count() const { return lines_.size(); }
     std::string_view Line(std::size_t index) const;  // precondition: index < Count()
+    // Cache hints for a later Line(index): its slice, then (once that is near) its bytes.
+    void PrefetchSlice(std::size_t index) const;
+    void PrefetchBytes(std::size_t index) const;
 
-private:
+  private:
     struct Slice {
         std::uint32_t offset;
         std::uint32_t length;
@@ -38,18 +41,23 @@ LabelNames LoadLabelNames(const std::string& path);
 // Maps a label hash to the earliest of lines 0 .. Count-2 that has it; the last line is
 // never indexed. Open addressing over a power-of-two table, built in one pass.
 class LabelIndex {
-public:
+  public:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
     void Clear();
     void Reserve(std::size_t lines);
     void Insert(std::uint32_t hash, std::uint32_t line);  // keeps an earlier line of that hash
-    std::uint32_t Find(std::uint32_t hash) const;          // the line, or kNone
+    std::uint32_t Find(std::uint32_t hash) const;         // the line, or kNone
+    void Prefetch(std::uint32_t hash) const;              // cache hint for a later Find
     std::size_t Size() const { return size_; }
 
-private:
-    std::vector<std::uint32_t> hashes_;
-    std::vector<std::uint32_t> lines_;  // kNone marks an empty slot
+  private:
+    // Hash and line side by side, so a probe touches one cache line.
+    struct Slot {
+        std::uint32_t hash;
+        std::uint32_t line;  // kNone marks an empty slot
+    };
+    std::vector<Slot> slots_;
     std::size_t size_ = 0;
     std::size_t mask_ = 0;
 };

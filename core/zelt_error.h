@@ -6,7 +6,7 @@
 
 // The one error type of the conversion core: it carries the message a user sees.
 class ZeltError : public std::runtime_error {
-public:
+  public:
     explicit ZeltError(const std::string& message) : std::runtime_error(message) {}
 };
 
