@@ -1,0 +1,21 @@
+#include <benchmark/benchmark.h>
+
+#include "bench_data.h"
+#include "conversion_view.h"
+#include "label_dictionary.h"
+
+namespace {
+
+void BM_BuildLabelIndex(benchmark::State& state) {
+    const LabelNames names(ListBytes(GenerateNames(static_cast<std::size_t>(state.range(0)))));
+    NullConversionView view;
+    LabelIndex index;
+    for (auto _ : state) {
+        BuildLabelIndex(names, index, view);
+        benchmark::DoNotOptimize(index.Size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BuildLabelIndex)->Arg(500000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
