@@ -1,0 +1,311 @@
+// The main window outside a run: its first showing, the hash calculator, the list's click,
+// keyboard and caption editing, and the open-file dialog.
+#include <gtest/gtest.h>
+
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <filesystem>
+#include <set>
+
+#include "row_list_view.h"
+#include "run_fixtures.h"
+#include "test_ui_support.h"
+#include "window_placement.h"
+
+namespace {
+
+class MainWindowTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::remove(tool.Path() + "Parsed");
+        window = std::make_unique<TMain>(tool.Path());
+    }
+    void ShowActive() {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    // Three rows as a run leaves them, shown in the list.
+    void AddThreeRows() {
+        window->AddRow("menu.start", "Start a new journey");
+        window->AddRow("0x39EFC377", "two\r\nlines");
+        window->AddRow("menu.quit", "");
+        window->List().PublishRows();
+    }
+    QPoint RowPoint(int row) const { return {20, window->List().RowRect(row).center().y()}; }
+    QWidget* Viewport() const { return window->List().viewport(); }
+    QString EditorText() const {
+        return Control<QPlainTextEdit>(*window, "nStrEdit").toPlainText();
+    }
+    QString EditorCaption() const { return Control<QGroupBox>(*window, "grpDebug").title(); }
+
+    TempToolDir tool;
+    std::unique_ptr<TMain> window;
+};
+
+TEST_F(MainWindowTest, FirstShowingState) {
+    ShowActive();
+    const TMain& w = *window;
+    EXPECT_EQ(w.windowTitle(), "Velmora ZELT Parser v1.0.0.1");
+    EXPECT_TRUE(std::filesystem::is_directory(tool.Path() + "Parsed"));
+    EXPECT_EQ(w.size(), QSize(813, 604));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(w.List().Rows().Count(), 0u);
+    EXPECT_EQ(EditorText(), "");
+    EXPECT_EQ(EditorCaption(), "[Editing] : Idle");
+    EXPECT_EQ(w.StatusText(0), "");
+    EXPECT_EQ(w.StatusText(1), "");
+    const auto& bar = Control<QProgressBar>(w, "pBar");
+    EXPECT_EQ(bar.value(), 0);
+    EXPECT_EQ(bar.minimum(), 0);
+    EXPECT_EQ(bar.maximum(), 100);
+    EXPECT_EQ(Control<QLineEdit>(w, "edtText").text(), "");
+    EXPECT_EQ(Control<QLineEdit>(w, "edtHash").text(), "");
+    for (const char* name : BusyControlNames())
+        EXPECT_TRUE(Control<QWidget>(w, name).isEnabled()) << name;
+    EXPECT_EQ(QApplication::focusWidget(), &Control<QPushButton>(w, "btnOpen"));
+}
+
+TEST_F(MainWindowTest, ControlsLieWhereTheFormPutsThem) {
+    struct Place {
+        const char* name;
+        QRect geometry;
+        QString caption;
+    };
+    const Place places[] = {
+        {"btnOpen", {8, 552, 75, 25}, "[OPEN]"},
+        {"btnExit", {654, 552, 75, 25}, "[EXIT]"},
+        {"btnAbout", {734, 552, 75, 25}, "[ABOUT]"},
+        {"sBar", {0, 585, 813, 19}, ""},
+        {"grpText", {8, 40, 801, 369}, "[Parsed Text]"},
+        {"FLV", {8, 20, 785, 341}, ""},
+        {"grpDebug", {8, 416, 801, 105}, "[Editing] : Idle"},
+        {"nStrEdit", {8, 20, 785, 77}, ""},
+        {"pBar", {8, 528, 801, 16}, ""},
+        {"edtText", {8, 8, 689, 21}, ""},
+        {"edtHash", {704, 8, 105, 21}, ""},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        const QWidget& control = Control<QWidget>(*window, place.name);
+        EXPECT_EQ(control.geometry(), place.geometry);
+        if (auto* button = qobject_cast<const QPushButton*>(&control)) {
+            EXPECT_EQ(button->text(), place.caption);
+        }
+        if (auto* group = qobject_cast<const QGroupBox*>(&control)) {
+            EXPECT_EQ(group->title(), place.caption);
+        }
+    }
+    const QHeaderView& header = *window->List().Header();
+    EXPECT_EQ(header.model()->headerData(0, Qt::Horizontal).toString(), "Label / Hash");
+    EXPECT_EQ(header.model()->headerData(1, Qt::Horizontal).toString(), "String");
+    EXPECT_EQ(header.sectionSize(0), 310);
+    EXPECT_EQ(header.sectionSize(1), 450);
+    EXPECT_EQ(window->List().palette().color(QPalette::Text), QColor(128, 0, 0));
+    EXPECT_EQ(Control<QWidget>(*window, "nStrEdit").palette().color(QPalette::Text),
+              QColor(0, 0, 255));
+    EXPECT_EQ(Control<QWidget>(*window, "edtText").palette().color(QPalette::Base),
+              QColor(166, 202, 240));
+    EXPECT_EQ(Control<QWidget>(*window, "edtHash").palette().color(QPalette::Base),
+              QColor(192, 220, 192));
+}
+
+TEST_F(MainWindowTest, TabMovesThroughTheControlsInOrder) {
+    ShowActive();
+    const QStringList expected = {"btnExit", "FLV",     "btnAbout", "nStrEdit",
+                                  "edtText", "edtHash", "btnOpen"};
+    QStringList seen;
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(WindowPlacement, CentresOnTheDesktopWithIntegerHalvesAndNoNegativeCorner) {
+    struct Case {
+        QRect desktop;
+        QSize outer;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 1280, 1024}, {813, 604}, {233, 210}},
+        {{0, 0, 1024, 768}, {819, 633}, {102, 67}},  // odd differences round down
+        {{0, 0, 640, 480}, {813, 604}, {0, 0}},      // larger than the desktop
+        {{-1280, 0, 2560, 1024}, {813, 604}, {-1280 + 873, 210}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DesktopCentre(c.desktop, c.outer), c.expected);
+}
+
+TEST_F(MainWindowTest, HashCalculatorShowsUppercaseDigitsAndNothingForAnEmptyText) {
+    ShowActive();
+    auto& text = Control<QLineEdit>(*window, "edtText");
+    auto& hash = Control<QLineEdit>(*window, "edtHash");
+    struct Case {
+        const char* typed;
+        const char* digits;
+    };
+    const Case cases[] = {{"abc", "ED131F5B"},
+                          {"ABC", "ED131F5B"},
+                          {"AbC", "ED131F5B"},
+                          {"hello", "C8FD181B"},
+                          {"abc ", "499959C4"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        text.clear();
+        QTest::keyClicks(&text, QString::fromLatin1(c.typed));
+        EXPECT_EQ(hash.text(), c.digits);
+        EXPECT_EQ(text.text(), c.typed);  // the box keeps the letters as typed
+    }
+    text.setText("a");
+    EXPECT_EQ(hash.text(), "CA2E9442");
+    QTest::keyClick(&text, Qt::Key_Backspace);
+    EXPECT_EQ(hash.text(), "");  // not eight zeros
+}
+
+TEST_F(MainWindowTest, HashBoxCanBeSelectedButNotTypedInto) {
+    ShowActive();
+    Control<QLineEdit>(*window, "edtText").setText("abc");
+    auto& hash = Control<QLineEdit>(*window, "edtHash");
+    hash.setFocus();
+    QTest::keyClicks(&hash, "zz");
+    EXPECT_EQ(hash.text(), "ED131F5B");
+    hash.selectAll();
+    EXPECT_EQ(hash.selectedText(), "ED131F5B");
+}
+
+TEST_F(MainWindowTest, ClickOnARowShowsItAndClickBelowTheRowsClearsTheEditor) {
+    ShowActive();
+    AddThreeRows();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
+    EXPECT_EQ(window->List().SelectedRow(), 0);
+    EXPECT_EQ(EditorText(), "Start a new journey\n");
+    EXPECT_EQ(EditorCaption(), "[Editing Label] : menu.start");
+
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(1));
+    EXPECT_EQ(EditorText(), "two\nlines\n");
+    EXPECT_EQ(EditorCaption(), "[Editing Label] : 0x39EFC377");
+
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(20, Viewport()->height() - 5));
+    EXPECT_EQ(window->List().SelectedRow(), -1);
+    EXPECT_EQ(EditorText(), "");
+    EXPECT_EQ(EditorCaption(), "[Editing Label] : Idle");
+}
+
+TEST_F(MainWindowTest, TypedEditorTextIsReplacedByTheNextClick) {
+    ShowActive();
+    AddThreeRows();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(2));
+    auto& editor = Control<QPlainTextEdit>(*window, "nStrEdit");
+    QTest::keyClicks(&editor, "typed");
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
+    EXPECT_EQ(EditorText(), "Start a new journey\n");
+}
+
+TEST_F(MainWindowTest, KeyboardMovesAndOtherButtonsLeaveTheEditorAlone) {
+    ShowActive();
+    AddThreeRows();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_End, Qt::Key_Up})
+        QTest::keyClick(&window->List(), key);
+    EXPECT_EQ(window->List().SelectedRow(), 1);
+    QTest::mouseClick(Viewport(), Qt::RightButton, {}, RowPoint(2));
+    EXPECT_EQ(EditorText(), "Start a new journey\n");
+    EXPECT_EQ(EditorCaption(), "[Editing Label] : menu.start");
+}
+
+TEST_F(MainWindowTest, ClearViewEmptiesListAndEditorButKeepsTheCaption) {
+    ShowActive();
+    AddThreeRows();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
+    window->ClearView();
+    EXPECT_EQ(window->List().Rows().Count(), 0u);
+    EXPECT_EQ(window->List().PublishedRows(), 0);
+    EXPECT_EQ(EditorText(), "");
+    EXPECT_EQ(EditorCaption(), "[Editing Label] : menu.start");
+}
+
+TEST_F(MainWindowTest, EditingACaptionInPlaceChangesThatRowOnly) {
+    ShowActive();
+    AddThreeRows();
+    RowListView& list = window->List();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(1));
+    QTest::keyClick(&list, Qt::Key_F2);
+    QLineEdit& editor = *list.CaptionEditor();
+    ASSERT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.text(), "0x39EFC377");
+    editor.selectAll();
+    QTest::keyClicks(&editor, "quest.title");
+    QTest::keyClick(&editor, Qt::Key_Return);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(list.Rows().Label(0), "menu.start");
+    EXPECT_EQ(list.Rows().Label(1), "quest.title");
+    EXPECT_EQ(list.Rows().Label(2), "menu.quit");
+    EXPECT_EQ(list.Rows().Text(1), "two\r\nlines");
+
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(1));
+    EXPECT_EQ(EditorCaption(), "[Editing Label] : quest.title");
+}
+
+TEST_F(MainWindowTest, EscapeCancelsTheCaptionEditAndASecondClickStartsOne) {
+    ShowActive();
+    AddThreeRows();
+    RowListView& list = window->List();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));  // on the selected caption
+    QTRY_VERIFY(list.CaptionEditor()->isVisible());
+    QTest::keyClicks(list.CaptionEditor(), "dropped");
+    QTest::keyClick(list.CaptionEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(list.CaptionEditor()->isVisible());
+    EXPECT_EQ(list.Rows().Label(0), "menu.start");
+}
+
+TEST_F(MainWindowTest, RowsReachTheListOnlyWhenPublished) {
+    ShowActive();
+    window->AddRow("menu.start", "Start");
+    EXPECT_EQ(window->List().Rows().Count(), 1u);
+    EXPECT_EQ(window->List().PublishedRows(), 0);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
+    EXPECT_EQ(EditorCaption(), "[Editing Label] : Idle");
+    window->List().PublishRows();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
+    EXPECT_EQ(EditorCaption(), "[Editing Label] : menu.start");
+}
+
+TEST_F(MainWindowTest, OpenDialogOffersOneFilterMatchedWithoutRegardToCase) {
+    for (const char* name : {"lang.ZELT", "menu.zelt", "notes.txt"}) tool.Write(name, "x");
+    const std::unique_ptr<QFileDialog> dialog = window->MakeOpenDialog(tool.Path());
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"Velmora Language (*.ZELT)"});
+    EXPECT_EQ(dialog->windowTitle(), "Open");
+    EXPECT_EQ(QDir(dialog->directory()).absolutePath() + "/", QString::fromStdString(tool.Path()));
+
+    dialog->open();
+    auto* files = dialog->findChild<QListView*>("listView");
+    ASSERT_NE(files, nullptr);
+    QAbstractItemModel* model = files->model();
+    std::set<QString> shown;
+    const auto collect = [&] {
+        shown.clear();
+        for (int row = 0; row < model->rowCount(files->rootIndex()); ++row)
+            shown.insert(model->index(row, 0, files->rootIndex()).data().toString());
+        return shown;
+    };
+    QTRY_COMPARE(collect(), (std::set<QString>{"Parsed", "Projects", "lang.ZELT", "menu.zelt"}));
+    dialog->reject();
+}
+
+}  // namespace

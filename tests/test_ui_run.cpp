@@ -1,0 +1,229 @@
+// Conversion runs driven through the main window: the busy state seen from inside the run,
+// the window after a good and a failed run, cancelling, closing during a run and [EXIT].
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+
+#include "label_hash.h"
+#include "row_list_view.h"
+#include "run_fixtures.h"
+#include "test_ui_support.h"
+
+namespace {
+
+constexpr const char* kList = "alpha\r\nbeta\r\ngamma\r\n";  // gamma, the last line, is not indexed
+
+std::string ExpectedExport() {
+    return "[alpha]\r\nHi\r\n\r\n[beta]\r\nGr\xC3\xBC\xC3\x9F\r\n\r\n[" +
+           FallbackLabelText(HashLabel("gamma")) + "]\r\n\r\n\r\n";
+}
+
+class RunTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        tool.WriteList(kList);
+        table = tool.Write("lang.ZELT", MakeTable({{HashLabel("alpha"), "Hi"},
+                                                   {HashLabel("BETA"), "Gr\xC3\xBC\xC3\x9F"},
+                                                   {HashLabel("gamma"), ""}}));
+        window = std::make_unique<ScriptedMain>(tool.Path());
+        window->chosen = table;
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void ClickOpen() {
+        QTest::mouseClick(&Control<QPushButton>(*window, "btnOpen"), Qt::LeftButton);
+    }
+    const QProgressBar& Bar() const { return Control<QProgressBar>(*window, "pBar"); }
+    void ExpectIdleControls() const {
+        for (const char* name : BusyControlNames())
+            EXPECT_TRUE(Control<QWidget>(*window, name).isEnabled()) << name;
+    }
+
+    TempToolDir tool;
+    std::string table;
+    ModalAnswerer answerer;
+    std::unique_ptr<ScriptedMain> window;
+};
+
+TEST_F(RunTest, BusyStateHoldsInsideTheRunAndEveryOperationReadsBackAtOnce) {
+    std::vector<std::string> failures;
+    bool sawFirstEntry = false;
+    window->onRow = [&] {
+        const std::size_t rows = window->List().Rows().Count();
+        const QString expected = QString("[%1/3]").arg(rows);
+        if (window->StatusText(1) != expected)
+            failures.push_back("panel 1 at row " + std::to_string(rows));
+    };
+    window->onProgress = [&](std::int32_t position) {
+        if (position != 1) return;
+        sawFirstEntry = true;
+        for (const char* name : BusyControlNames()) {
+            if (Control<QWidget>(*window, name).isEnabled())
+                failures.push_back(std::string(name) + " enabled");
+        }
+        if (Bar().value() != 1 || Bar().maximum() != 3) failures.push_back("progress");
+        if (window->StatusText(0) != "Total Records: 3") failures.push_back("panel 0");
+        if (window->windowTitle() != TMain::kTitle) failures.push_back("title");
+        if (!window->isVisible()) failures.push_back("hidden");
+    };
+    ClickOpen();
+    EXPECT_TRUE(sawFirstEntry);
+    EXPECT_EQ(failures, std::vector<std::string>{});
+}
+
+TEST_F(RunTest, IndexBuildMarksTheTitleWhileItRuns) {
+    std::vector<QString> titles;
+    QObject::connect(window.get(), &QWidget::windowTitleChanged,
+                     [&](const QString& title) { titles.push_back(title); });
+    ClickOpen();
+    EXPECT_NE(
+        std::find(titles.begin(), titles.end(), "Velmora ZELT Parser v1.0.0.1 [Please, Wait!]"),
+        titles.end());
+    EXPECT_EQ(window->windowTitle(), TMain::kTitle);
+}
+
+TEST_F(RunTest, AGoodRunLeavesTheRowsTheExportAndTheDoneBox) {
+    ClickOpen();
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    const ModalAnswerer::Box& done = answerer.boxes[0];
+    EXPECT_EQ(done.title, "Done");
+    EXPECT_EQ(done.text, "Language Successfully Parsed. Have a nice day :)");
+    EXPECT_EQ(done.icon, QMessageBox::Information);
+    EXPECT_TRUE(done.ownedByMain);
+
+    ExpectIdleControls();
+    EXPECT_EQ(window->StatusText(0), "Total Records: 3");
+    EXPECT_EQ(window->StatusText(1), "");
+    EXPECT_EQ(Bar().value(), 0);
+    EXPECT_EQ(Bar().maximum(), 3);
+    const RowListView& list = window->List();
+    ASSERT_EQ(list.Rows().Count(), 3u);
+    EXPECT_EQ(list.PublishedRows(), 3);
+    EXPECT_EQ(list.Rows().Label(0), "alpha");
+    EXPECT_EQ(list.Rows().Label(1), "beta");
+    EXPECT_EQ(list.Rows().Label(2), FallbackLabelText(HashLabel("gamma")));
+    EXPECT_EQ(list.Rows().Text(1), "Gr\xC3\xBC\xC3\x9F");
+    EXPECT_EQ(ReadWholeFile(tool.ExportPath("lang.ZELT")), ExpectedExport());
+    EXPECT_TRUE(CanLockExclusively(table));
+}
+
+struct FailCase {
+    const char* name;
+    std::function<void(const TempToolDir&)> arrange;
+    std::function<std::string(const TempToolDir&)> message;
+    const char* panel0;
+};
+
+class FailedRunTest : public RunTest, public testing::WithParamInterface<FailCase> {};
+
+TEST_P(FailedRunTest, ShowsTheErrorAndLeavesTheWindowIdle) {
+    GetParam().arrange(tool);
+    ClickOpen();
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    const ModalAnswerer::Box& box = answerer.boxes[0];
+    EXPECT_EQ(box.title, "Velmora ZELT Parser");
+    EXPECT_EQ(box.text.toStdString(), GetParam().message(tool));
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_FALSE(box.ownedByMain);
+    ExpectIdleControls();
+    EXPECT_EQ(window->windowTitle(), TMain::kTitle);
+    EXPECT_EQ(window->StatusText(0), GetParam().panel0);
+    EXPECT_EQ(window->StatusText(1), "");
+    EXPECT_EQ(Bar().value(), 0);
+    EXPECT_TRUE(CanLockExclusively(table));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailedRunTest,
+    testing::Values(
+        FailCase{"MissingList", [](const TempToolDir& t) { std::filesystem::remove(t.ListPath()); },
+                 [](const TempToolDir& t) {
+                     return "Cannot open file \"" + t.ListPath() + "\". No such file or directory.";
+                 },
+                 "Total Records: 3"},
+        FailCase{"CountTooLarge",
+                 [](const TempToolDir& t) { t.Write("lang.ZELT", MakeTableHeader(0xFFFFFFFFu)); },
+                 [](const TempToolDir&) { return std::string("Range check error."); },
+                 "Total Records: 4294967295"},
+        FailCase{"MissingParsed",
+                 [](const TempToolDir& t) { std::filesystem::remove_all(t.Path() + "Parsed"); },
+                 [](const TempToolDir&) { return std::string("Invalid filename."); },
+                 "Total Records: 3"}),
+    [](const testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RunTest, CancellingTheDialogChangesNothing) {
+    ClickOpen();
+    answerer.boxes.clear();
+    Control<QPlainTextEdit>(*window, "nStrEdit").setPlainText("kept");
+    window->chosen.reset();
+    ClickOpen();
+    EXPECT_TRUE(answerer.boxes.empty());
+    EXPECT_EQ(window->List().Rows().Count(), 3u);
+    EXPECT_EQ(Control<QPlainTextEdit>(*window, "nStrEdit").toPlainText(), "kept");
+    EXPECT_EQ(window->StatusText(0), "Total Records: 3");
+    EXPECT_EQ(Bar().maximum(), 3);
+}
+
+TEST_F(RunTest, ClosingDuringARunFinishesItShowsDoneThenEnds) {
+    bool visibleAfterClose = false;
+    window->onProgress = [&](std::int32_t position) {
+        if (position != 1) return;
+        window->close();
+        QCoreApplication::processEvents();
+        visibleAfterClose = window->isVisible() && window->CloseRequested();
+    };
+    QTimer::singleShot(0, window.get(), [this] { ClickOpen(); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::quit();
+    });
+    watchdog.start(20000);
+    QApplication::exec();
+    EXPECT_FALSE(timedOut);
+    EXPECT_TRUE(visibleAfterClose);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].title, "Done");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->List().Rows().Count(), 3u);
+    EXPECT_EQ(ReadWholeFile(tool.ExportPath("lang.ZELT")), ExpectedExport());
+}
+
+TEST_F(RunTest, ExitEndsTheApplicationAtOnce) {
+    QTimer::singleShot(0, window.get(), [this] {
+        QTest::mouseClick(&Control<QPushButton>(*window, "btnExit"), Qt::LeftButton);
+    });
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::quit(); });
+    watchdog.start(20000);
+    QApplication::exec();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(answerer.boxes.empty());
+}
+
+TEST(RunDialogTest, ATypedNameOfAMissingFilePassesTheDialogAndFailsAtTheOpen) {
+    TempToolDir tool;
+    tool.WriteList(kList);
+    TMain window(tool.Path());
+    window.show();
+    ModalAnswerer answerer;
+    answerer.onFileDialog = [](QFileDialog& dialog) {
+        dialog.selectFile("missing.ZELT");
+        static_cast<QDialog&>(dialog).accept();  // as Enter in the name box does
+    };
+    QTest::mouseClick(&Control<QPushButton>(window, "btnOpen"), Qt::LeftButton);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text.toStdString(),
+              "Cannot open file \"" + tool.Path() + "missing.ZELT\". No such file or directory.");
+    for (const char* name : BusyControlNames())
+        EXPECT_TRUE(Control<QWidget>(window, name).isEnabled()) << name;
+}
+
+}  // namespace

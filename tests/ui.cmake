@@ -1,0 +1,22 @@
+# The windows' tests on Qt's offscreen platform, and the end-to-end test of the real program.
+if(TARGET zelt_ui)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+  add_executable(test_ui
+    ${CMAKE_CURRENT_LIST_DIR}/test_ui_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_ui_about.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_ui_error_display.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_ui_main_window.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_ui_row_store.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_ui_run.cpp
+  )
+  target_link_libraries(test_ui PRIVATE zelt_ui zelt_run_fixtures Qt6::Test GTest::gtest)
+  target_compile_definitions(test_ui PRIVATE ZELT_WEB_ADDRESS="${ZELT_WEB_ADDRESS}")
+  gtest_discover_tests(test_ui DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+
+  # Skipped (exit 77) only when the shared window driver is not beside the repository.
+  add_test(NAME e2e_window
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/run_e2e.sh $<TARGET_FILE:velmora-zelt-parser>
+            ${ZELT_TOOL_DIR} ${CMAKE_CURRENT_LIST_DIR}/data/sample.ZELT.txt)
+  set_tests_properties(e2e_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()
