@@ -67,6 +67,28 @@ std::size_t StandardSequenceLength(const unsigned char* p, std::size_t left) {
     return 0;
 }
 
+// True when all of bytes is standard UTF-8: its display bytes are then the bytes themselves.
+bool IsStandardUtf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (p[i] < 0x80) {
+            for (; i + 8 <= n; i += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p + i, 8);
+                if (word & 0x8080808080808080u) break;
+            }
+            while (i < n && p[i] < 0x80) ++i;
+            continue;
+        }
+        const std::size_t length = StandardSequenceLength(p + i, n - i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
 bool IsHighSurrogate(std::uint32_t u) {
     return u >= 0xD800 && u <= 0xDBFF;
 }
@@ -117,6 +139,10 @@ bool DecodeUtf8Units(std::string_view bytes, std::u16string& units) {
 }
 
 void DecodeDisplayText(std::string_view entryText, std::string& out) {
+    if (IsStandardUtf8(entryText)) {
+        out.assign(entryText);
+        return;
+    }
     // Every sequence re-encodes to at most its own length, so the input size bounds the output.
     out.resize(entryText.size());
     char* const begin = out.data();

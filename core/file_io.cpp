@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "zelt_error.h"
@@ -24,6 +26,19 @@ std::string ReasonText(int error) {
 
 [[noreturn]] void ThrowCannotOpen(const std::string& path, int error) {
     throw ZeltError("Cannot open file \"" + path + "\". " + ReasonText(error));
+}
+
+// A large table is touched once, page by page; huge pages spare most of those faults.
+void AdviseHugePages(char* data, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
 }
 
 void CloseQuietly(int& fd) {
@@ -51,8 +66,12 @@ LockedInputFile::LockedInputFile(const std::string& path, LockMode mode) {
     if (error == 0) {
         try {
             // One read into place for a regular file; the extra byte lets it see the end.
-            bytes_.resize(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1
-                                                : std::size_t{65536});
+            const std::size_t capacity = S_ISREG(info.st_mode)
+                                             ? static_cast<std::size_t>(info.st_size) + 1
+                                             : std::size_t{65536};
+            bytes_.reserve(capacity);
+            AdviseHugePages(bytes_.data(), capacity);
+            bytes_.resize(capacity);
             std::size_t used = 0;
             for (;;) {
                 if (used == bytes_.size()) bytes_.resize(bytes_.size() * 2);

@@ -118,7 +118,7 @@ std::uint32_t LabelIndex::Find(std::uint32_t hash) const {
 }
 
 void LabelIndex::Prefetch(std::uint32_t hash) const {
-    if (size_ != 0) __builtin_prefetch(&slots_[SlotOf(hash, mask_)]);
+    if (!slots_.empty()) __builtin_prefetch(&slots_[SlotOf(hash, mask_)]);
 }
 
 void BuildLabelIndex(const LabelNames& names, LabelIndex& index, ConversionView& view) {
@@ -127,9 +127,22 @@ void BuildLabelIndex(const LabelNames& names, LabelIndex& index, ConversionView&
     try {
         index.Clear();
         if (names.Count() == 0) throw ZeltError("List index out of bounds (0)");
-        index.Reserve(names.Count() - 1);
-        for (std::size_t i = 0; i + 1 < names.Count(); ++i) {
-            index.Insert(HashLabel(names.Line(i)), static_cast<std::uint32_t>(i));
+        const std::size_t indexed = names.Count() - 1;
+        index.Reserve(indexed);
+        // Hashes run a few lines ahead of the inserts, so each slot is near when it is needed.
+        constexpr std::size_t kAhead = 8;
+        std::array<std::uint32_t, kAhead> ahead{};
+        for (std::size_t i = 0; i < kAhead && i < indexed; ++i) {
+            ahead[i] = HashLabel(names.Line(i));
+            index.Prefetch(ahead[i]);
+        }
+        for (std::size_t i = 0; i < indexed; ++i) {
+            const std::uint32_t hash = ahead[i % kAhead];
+            if (i + kAhead < indexed) {
+                ahead[i % kAhead] = HashLabel(names.Line(i + kAhead));
+                index.Prefetch(ahead[i % kAhead]);
+            }
+            index.Insert(hash, static_cast<std::uint32_t>(i));
             view.ProcessMessages();
         }
     } catch (...) {
