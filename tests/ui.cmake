@@ -17,6 +17,6 @@ if(TARGET zelt_ui)
   # Skipped (exit 77) only when the shared window driver is not beside the repository.
   add_test(NAME e2e_window
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/run_e2e.sh $<TARGET_FILE:velmora-zelt-parser>
-            ${ZELT_TOOL_DIR} ${CMAKE_CURRENT_LIST_DIR}/data/sample.ZELT.txt)
+            ${ZELT_TOOL_DIR} ${CMAKE_CURRENT_LIST_DIR}/data/sample.ZELT.txt ${CMAKE_BINARY_DIR}/e2e-out)
   set_tests_properties(e2e_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()
