@@ -97,7 +97,7 @@ void ConvertEntries(ConversionView& view, std::string_view bytes, std::uint32_t 
     std::string display;
     std::array<char, 10> fallback{};
     const LookupPrefetcher prefetcher(bytes, count);
-    for (std::uint32_t i = 1; i <= count && i != 0; ++i) {
+    for (std::uint32_t i = 1; i <= count; ++i) {
         prefetcher.Ahead(i);
         const std::size_t at = kHeaderSize + std::size_t{i - 1} * kEntrySize;
         if (bytes.size() < at + kEntrySize) throw ZeltError(EntryBeyondEndMessage(i, count));
