@@ -5,10 +5,10 @@
 
 namespace {
 
-// Free Tahoma- and MS Sans Serif-metric faces that the fonts-wine package installs.
+// Free Tahoma- and MS Sans Serif-metric faces that the fonts-wine package installs. Its bold
+// Tahoma is drawn hardly heavier than the regular one, so bold is left to Qt to embolden.
 constexpr const char* kWineFonts[] = {
     "/usr/share/wine/fonts/tahoma.ttf",
-    "/usr/share/wine/fonts/tahomabd.ttf",
     "/usr/share/wine/fonts/ms_sans_serif.ttf",
 };
 

@@ -10,4 +10,4 @@ convert -size 32x32 xc:none \
   -draw 'rectangle 10,18 21,19' \
   -fill '#e0a526' -draw 'polygon 19,20 27,20 29,23 27,26 19,26' \
   -fill '#1d5f6b' -draw 'circle 21,23 22,23' \
-  -colors 256 -define png:color-type=3 "$out"
+  -define png:color-type=6 "$out"
