@@ -14,15 +14,10 @@ cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DZELT
 cmake --build "$build" -j "${ZELT_JOBS:-$(nproc)}"
 
 bin=$build/bin
-if [[ -x $bin/velmora-zelt-parser ]]; then
-    if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
-        echo "No display found: neither DISPLAY nor WAYLAND_DISPLAY is set." \
-            "Start this from a desktop session (or under xvfb-run)." >&2
-        exit 1
-    fi
-    exec "$bin/velmora-zelt-parser"
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+    echo "No display found: neither DISPLAY nor WAYLAND_DISPLAY is set." \
+        "Start this from a desktop session (or under xvfb-run)." >&2
+    exit 1
 fi
-
-# Until the window is built, the command line converts the bundled sample.
-"$bin/zelt2txt" "$bin/sample.ZELT"
-echo "Converted $bin/sample.ZELT into $bin/Parsed/sample.ZELT.txt"
+echo "Press [OPEN] and pick $bin/sample.ZELT; its export lands in $bin/Parsed/."
+exec "$bin/velmora-zelt-parser"
