@@ -46,6 +46,10 @@ struct ResultCase {
     int result;
 };
 
+void PrintTo(const ResultCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class AboutResultTest : public testing::TestWithParam<ResultCase> {};
 
 TEST_P(AboutResultTest, EndsTheShowingWithItsResult) {

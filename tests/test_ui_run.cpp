@@ -119,6 +119,10 @@ struct FailCase {
     const char* panel0;
 };
 
+void PrintTo(const FailCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FailedRunTest : public RunTest, public testing::WithParamInterface<FailCase> {};
 
 TEST_P(FailedRunTest, ShowsTheErrorAndLeavesTheWindowIdle) {
