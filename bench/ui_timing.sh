@@ -22,19 +22,21 @@ now_ms() { date +%s%3N; }
 missed=0
 
 printf '%-9s %-12s %-14s %-14s %-14s %-12s\n' entries window_ms rss_bytes/row hwm_bytes/row zelt2txt_ms target
+run=0
 for entries in $sizes; do
+    run=$((run + 1))
     names=$((entries / 2))
-    data=$work/data-$entries
-    tool=$work/tool-$entries
+    data=$work/data-$run
+    tool=$work/tool-$run
     mkdir -p "$data" "$tool/Projects" "$tool/Parsed"
     "$build/sample/make_bench_input" "$data" "$entries" "$names" || exit 2
     cp "$build/bin/velmora-zelt-parser" "$tool/"
     cp "$data/bench.list" "$tool/Projects/LabelNames.list"
-    out=$work/out-$entries
+    out=$work/out-$run
 
     bash "$driver" --title '^Velmora ZELT Parser v1\.0\.0\.1$' --click 45,564 --file "$data/bench.ZELT" \
         --out "$out" --shots box --settle 1 --run-timeout 300 -- "$tool/velmora-zelt-parser" \
-        >"$work/drive-$entries.txt" 2>&1 &
+        >"$work/drive-$run.txt" 2>&1 &
     drive=$!
     # Sample the window's memory until the driver ends: the empty window's before the click,
     # and the last sample once the Done box is up (the driver waits a second before its shot).
@@ -63,9 +65,9 @@ for entries in $sizes; do
     cmp -s "$tool/Parsed/bench.ZELT.txt" /dev/null && { echo "ui_timing: empty export" >&2; exit 1; }
 
     start=$(now_ms)
-    "$build/bin/zelt2txt" --labels "$data/bench.list" --output-dir "$work/cli-$entries" "$data/bench.ZELT" || exit 1
+    "$build/bin/zelt2txt" --labels "$data/bench.list" --output-dir "$work/cli-$run" "$data/bench.ZELT" || exit 1
     cli_ms=$(($(now_ms) - start))
-    cmp -s "$work/cli-$entries/bench.ZELT.txt" "$tool/Parsed/bench.ZELT.txt" ||
+    cmp -s "$work/cli-$run/bench.ZELT.txt" "$tool/Parsed/bench.ZELT.txt" ||
         { echo "ui_timing: the window's and zelt2txt's exports differ" >&2; exit 1; }
 
     rss_row=$(((rss_kib - base_kib) * 1024 / entries))

@@ -35,6 +35,9 @@ TEST(RowStoreTest, SetLabelRepointsThatRowOnlyAndClearEmpties) {
     EXPECT_EQ(store.Label(0), "renamed caption");
     EXPECT_EQ(store.Text(0), "first");
     EXPECT_EQ(store.Label(1), "two");
+    store.SetLabel(0, "");
+    EXPECT_EQ(store.Label(0), "");
+    EXPECT_EQ(store.Text(0), "first");
     store.Clear();
     EXPECT_EQ(store.Count(), 0u);
     store.Append("again", "text");
