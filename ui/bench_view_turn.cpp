@@ -1,0 +1,48 @@
+// The main window's share of one entry of a run, offscreen: the status text, the row and the
+// progress with its turn of event processing, as the run calls them.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <string>
+
+#include "row_list_view.h"
+#include "uMain.h"
+#include "zelt_application.h"
+
+namespace {
+
+void BM_EntryTurn(benchmark::State& state) {
+    QTemporaryDir tool;
+    TMain window(tool.path().toStdString() + "/");
+    window.show();
+    window.ClearView();
+    window.SetBusy(true);
+    window.ResetProgress(1 << 30);
+    const std::string text =
+        "Entry: Velmora bridge \xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87 tavern journey";
+    std::int32_t i = 0;
+    for (auto _ : state) {
+        ++i;
+        const std::string status = "[" + std::to_string(i) + "/1000000]";
+        window.SetStatusText(1, status);
+        window.AddRow("zone12.label34567", text);
+        window.SetProgress(i);
+    }
+    window.SetBusy(false);
+    benchmark::DoNotOptimize(window.List().PublishedRows());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EntryTurn)->Iterations(200000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    LoadUiResources();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
