@@ -97,6 +97,7 @@ TEST_F(RunTest, AGoodRunLeavesTheRowsTheExportAndTheDoneBox) {
     EXPECT_TRUE(done.ownedByMain);
 
     ExpectIdleControls();
+    EXPECT_EQ(window->focusWidget(), &Control<QPushButton>(*window, "btnOpen"));
     EXPECT_EQ(window->StatusText(0), "Total Records: 3");
     EXPECT_EQ(window->StatusText(1), "");
     EXPECT_EQ(Bar().value(), 0);

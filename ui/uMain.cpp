@@ -145,6 +145,7 @@ void TMain::ClearView() {
 }
 
 void TMain::SetBusy(bool busy) {
+    if (busy && !busy_) focusBeforeBusy_ = focusWidget();
     for (QWidget* control :
          {static_cast<QWidget*>(ui_->btnOpen), static_cast<QWidget*>(ui_->btnExit),
           static_cast<QWidget*>(ui_->btnAbout), static_cast<QWidget*>(ui_->nStrEdit),
@@ -157,6 +158,7 @@ void TMain::SetBusy(bool busy) {
         frameClock_.invalidate();
         HoldPaint();
     } else {
+        if (focusBeforeBusy_) focusBeforeBusy_->setFocus();
         ShowFrame();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -70,6 +71,7 @@ class TMain : public QWidget, public ConversionView {
     std::unique_ptr<Ui::TMain> ui_;
     std::string toolDirectory_;
     QElapsedTimer frameClock_;
+    QPointer<QWidget> focusBeforeBusy_;  // disabling drops the focus; a run gives it back
     bool busy_ = false;
     bool running_ = false;
     bool closeRequested_ = false;
