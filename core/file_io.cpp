@@ -102,6 +102,8 @@ LockedInputFile::~LockedInputFile() {
 
 void LockedInputFile::Close() {
     CloseQuietly(fd_);
+    // A closed table's bytes are of no more use; don't hold them while the Done box waits.
+    std::string().swap(bytes_);
 }
 
 ExportWriter::ExportWriter(const std::string& path) {

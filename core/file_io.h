@@ -22,7 +22,7 @@ class LockedInputFile {
 
     std::string_view Bytes() const { return bytes_; }
     std::string TakeBytes() { return std::move(bytes_); }
-    void Close();
+    void Close();  // releases the lock and the bytes
 
   private:
     int fd_ = -1;
