@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "generator_support.h"
 #include "label_hash.h"
 
 namespace {
@@ -15,19 +16,8 @@ constexpr std::string_view kWords[] = {
     "ключ",    "зелье",  "灯笼",    "旅程",   "Schön",   "crème", "🏮",     "north",
 };
 
-void AppendU32BE(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
-}
-
 std::string NameOf(std::uint32_t index) {
     return "zone" + std::to_string(index % 97) + ".label" + std::to_string(index);
-}
-
-bool WriteFile(const std::string& path, const std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generator_support.h"
 #include "label_hash.h"
 
 namespace {
@@ -45,10 +46,6 @@ constexpr std::string_view kListLines[] = {
     "quest.lantern.done", "item.letter.body", "item.note.blank",     "credits.thanks",
 };
 
-void AppendU32BE(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
-}
-
 std::string SampleTable() {
     const std::uint32_t count = std::size(kEntries);
     std::string pool;
@@ -75,13 +72,6 @@ std::string SampleList() {
         list.append("\r\n");
     }
     return list;
-}
-
-bool WriteFile(const std::string& path, const std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace
