@@ -11,7 +11,8 @@ generator=()
 command -v ninja >/dev/null && [[ ! -f $build/CMakeCache.txt ]] && generator=(-G Ninja)
 # build/ is shared with scripts/test.sh, which turns warnings into errors: not wanted here.
 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DZELT_WERROR=OFF
-cmake --build "$build" -j "${ZELT_JOBS:-$(nproc)}"
+# Only what the tool needs: the window, the command line and the sample beside them.
+cmake --build "$build" -j "${ZELT_JOBS:-$(nproc)}" --target velmora-zelt-parser zelt2txt sample
 
 bin=$build/bin
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
