@@ -25,6 +25,8 @@ void ForEachLine(std::string_view text, OnLine&& line) {
 }
 
 std::string_view UpToFirstNul(std::string_view bytes) {
+    // An empty view may carry a null pointer, which memchr must not see.
+    if (bytes.empty()) return bytes;
     const void* nul = std::memchr(bytes.data(), 0, bytes.size());
     if (!nul) return bytes;
     return bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()));

@@ -43,6 +43,10 @@ TEST_P(ListSplitting, SplitsByTheListRules) {
     EXPECT_EQ(LinesOf(LabelNames(GetParam().bytes)), GetParam().lines);
 }
 
+TEST(ListSplittingOfNoBytes, GivesNoLines) {
+    EXPECT_TRUE(SplitLabelLines(std::string_view()).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, ListSplitting,
     testing::Values(
