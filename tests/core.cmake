@@ -8,5 +8,7 @@ zelt_add_gtest(test_label_dictionary ${CMAKE_CURRENT_LIST_DIR}/test_label_dictio
 target_link_libraries(test_label_dictionary PRIVATE zelt_run_fixtures)
 zelt_add_gtest(test_string_table ${CMAKE_CURRENT_LIST_DIR}/test_string_table.cpp)
 zelt_add_gtest(test_display_text ${CMAKE_CURRENT_LIST_DIR}/test_display_text.cpp)
+# The plain restatement of the decoding rules that the fuzz target also compares against.
+target_include_directories(test_display_text PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
 zelt_add_gtest(test_conversion_run ${CMAKE_CURRENT_LIST_DIR}/test_conversion_run.cpp)
 target_link_libraries(test_conversion_run PRIVATE zelt_run_fixtures)

@@ -1,4 +1,5 @@
 #include "display_text.h"
+#include "reference.h"
 
 #include <gtest/gtest.h>
 
@@ -87,42 +88,7 @@ TEST(DecodeUtf8Units, GivesTheSixteenBitUnits) {
     EXPECT_TRUE(got.empty());
 }
 
-// Units to UTF-8 written the plain way: pairs joined, lone surrogates as U+FFFD.
-std::string ReferenceUtf8(const std::u16string& units) {
-    std::string out;
-    const auto put = [&out](char32_t cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    };
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const char16_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            put(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-            ++i;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            put(0xFFFD);
-        } else {
-            put(u);
-        }
-    }
-    return out;
-}
-
-TEST(DecodeDisplayText, MatchesTheUnitsThenUtf8OnRandomBytes) {
+TEST(DecodeDisplayText, MatchesThePlainReferenceOnRandomBytes) {
     // Bytes drawn mostly from lead and continuation ranges, so every path is taken often.
     const unsigned char alphabet[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xAD,
                                       0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEF,
@@ -132,8 +98,7 @@ TEST(DecodeDisplayText, MatchesTheUnitsThenUtf8OnRandomBytes) {
     for (int round = 0; round < 20000; ++round) {
         std::string bytes(random() % 12, '\0');
         for (char& b : bytes) b = static_cast<char>(alphabet[random() % std::size(alphabet)]);
-        std::u16string units;
-        const std::string expected = DecodeUtf8Units(bytes, units) ? ReferenceUtf8(units) : "";
+        const std::string expected = reference::DisplayText(bytes);
         DecodeDisplayText(bytes, out);
         ASSERT_EQ(out, expected) << testing::PrintToString(bytes);
         ASSERT_LE(out.size(), bytes.size());
