@@ -3,6 +3,7 @@ zelt_add_gtest(test_cli_unit test_cli_args.cpp test_cli_rows.cpp)
 target_link_libraries(test_cli_unit PRIVATE zelt_cli)
 
 zelt_add_gtest(test_cli_process test_cli_process.cpp test_cli_process_run.cpp)
+target_link_libraries(test_cli_process PRIVATE zelt_run_fixtures)
 target_compile_definitions(test_cli_process PRIVATE
   ZELT2TXT_PATH="$<TARGET_FILE:zelt2txt>"
   ZELT_SAMPLE_DIR="${ZELT_TOOL_DIR}"

@@ -59,7 +59,8 @@ TempToolDir::TempToolDir() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/zelt-tool-XXXXXX";
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern + "/";
+    // Canonical, as a program finds its own directory: paths in messages then compare equal.
+    path_ = std::filesystem::canonical(pattern).string() + "/";
     std::filesystem::create_directory(path_ + "Projects");
     std::filesystem::create_directory(path_ + "Parsed");
 }

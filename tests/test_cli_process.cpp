@@ -47,6 +47,7 @@ TEST_F(Zelt2txtProcess, RowsBeforeAFailureComeFirst) {
     // Two whole entries of three; both texts come from the signature and the count.
     std::string cut = MakeTable({{HashLabel("menu.start"), ""}, {0x12345678u, ""}, {1u, ""}});
     cut.resize(8 + 8 * 2 + 4);
+    cut.replace(0, 4, std::string("Hi\0\0", 4));     // a signature that reads as a text
     cut.replace(12, 4, std::string("\0\0\0\0", 4));  // first text offset: 0, "Hi"
     cut.replace(20, 4, std::string("\0\0\0\4", 4));  // second: the count's NUL, empty
     tool.WriteFile("cut.ZELT", cut);
@@ -119,6 +120,7 @@ TEST_F(Zelt2txtProcess, OneFailingFileAmongSeveral) {
     WriteSmallTable("a.ZELT", "first");
     std::string cut = MakeTable({{HashLabel("menu.start"), ""}, {1u, ""}});
     cut.resize(8 + 8 + 3);
+    cut.replace(0, 4, std::string("Hi\0\0", 4));  // the first text, at offset 0
     cut.replace(12, 4, std::string("\0\0\0\0", 4));
     tool.WriteFile("b.ZELT", cut);
     WriteSmallTable("c.ZELT", "third");

@@ -8,48 +8,22 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 extern char** environ;
 
 namespace fs = std::filesystem;
 
 ToolDirFixture::ToolDirFixture() {
-    std::string pattern = (fs::temp_directory_path() / "zelt2txt-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = fs::canonical(pattern).string() + "/";
-    fs::copy_file(ZELT2TXT_PATH, dir_ + "zelt2txt");
-}
-
-ToolDirFixture::~ToolDirFixture() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-}
-
-void ToolDirFixture::WriteFile(const std::string& relative, const std::string& bytes) const {
-    const fs::path path = dir_ + relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ToolDirFixture::ReadFile(const std::string& relative) const {
-    return ReadAbsolute(dir_ + relative);
-}
-
-std::string ToolDirFixture::ReadAbsolute(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    fs::remove(Path("Parsed"));
+    fs::copy_file(ZELT2TXT_PATH, Path("zelt2txt"));
 }
 
 bool ToolDirFixture::Exists(const std::string& relative) const {
-    return fs::exists(dir_ + relative);
+    return fs::exists(Path(relative));
 }
 
 void ToolDirFixture::Remove(const std::string& relative) const {
-    fs::remove(dir_ + relative);
+    fs::remove(Path(relative));
 }
 
 ProcessResult RunZelt2txt(const ToolDirFixture& tool, const std::vector<std::string>& arguments,
@@ -84,26 +58,6 @@ ProcessResult RunZelt2txt(const ToolDirFixture& tool, const std::vector<std::str
     if (stdoutPath.empty()) result.out = tool.ReadFile(".stdout");
     result.err = tool.ReadFile(".stderr");
     return result;
-}
-
-namespace {
-void AppendU32BE(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
-}
-}  // namespace
-
-std::string MakeTable(const std::vector<std::pair<std::uint32_t, std::string>>& entries) {
-    std::string table("Hi\0\0", 4);
-    AppendU32BE(table, static_cast<std::uint32_t>(entries.size()));
-    std::string pool;
-    const std::size_t poolStart = 8 + 8 * entries.size();
-    for (const auto& [hash, text] : entries) {
-        AppendU32BE(table, hash);
-        AppendU32BE(table, static_cast<std::uint32_t>(poolStart + pool.size()));
-        pool += text;
-        pool.push_back('\0');
-    }
-    return table + pool;
 }
 
 std::string ExportEntry(const std::string& label, const std::string& text) {

@@ -5,26 +5,26 @@
 #include <utility>
 #include <vector>
 
+#include "run_fixtures.h"
+
 // A private tool directory holding a copy of the built zelt2txt, so that its defaults
-// (Projects/LabelNames.list, Parsed/) resolve inside it. Removed again on destruction.
-class ToolDirFixture {
+// (Projects/LabelNames.list, Parsed/) resolve inside it; Parsed/ is left for zelt2txt to make.
+class ToolDirFixture : public TempToolDir {
   public:
     ToolDirFixture();
-    ~ToolDirFixture();
-    ToolDirFixture(const ToolDirFixture&) = delete;
-    ToolDirFixture& operator=(const ToolDirFixture&) = delete;
 
-    const std::string& Dir() const { return dir_; }  // canonical, ends in '/'
-    std::string Path(const std::string& relative) const { return dir_ + relative; }
+    const std::string& Dir() const { return TempToolDir::Path(); }  // canonical, ends in '/'
+    std::string Path(const std::string& relative) const { return Dir() + relative; }
 
-    void WriteFile(const std::string& relative, const std::string& bytes) const;
-    std::string ReadFile(const std::string& relative) const;
+    void WriteFile(const std::string& relative, const std::string& bytes) const {
+        Write(relative, bytes);
+    }
+    std::string ReadFile(const std::string& relative) const { return ReadAbsolute(Path(relative)); }
     bool Exists(const std::string& relative) const;
     void Remove(const std::string& relative) const;
-    static std::string ReadAbsolute(const std::string& path);
-
-  private:
-    std::string dir_;
+    static std::string ReadAbsolute(const std::string& path) {
+        return ReadWholeFile(path).value_or("");
+    }
 };
 
 struct ProcessResult {
@@ -37,9 +37,6 @@ struct ProcessResult {
 // empty), with stdout sent to stdoutPath when one is given.
 ProcessResult RunZelt2txt(const ToolDirFixture& tool, const std::vector<std::string>& arguments,
                           const std::string& workingDir = "", const std::string& stdoutPath = "");
-
-// A string table: "Hi\0\0" signature, then the entries (label hash, text) with their texts.
-std::string MakeTable(const std::vector<std::pair<std::uint32_t, std::string>>& entries);
 
 // The export lines of one entry.
 std::string ExportEntry(const std::string& label, const std::string& text);
