@@ -10,7 +10,7 @@
 
 #include "error_display.h"
 #include "test_ui_support.h"
-#include "uAbout.h"
+#include "about_window.h"
 #include "window_placement.h"
 
 namespace {

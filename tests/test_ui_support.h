@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "uMain.h"
+#include "main_window.h"
 
 // Answers every modal box that opens while it lives, recording what each showed.
 class ModalAnswerer {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "row_list_view.h"
-#include "uMain.h"
+#include "main_window.h"
 #include "zelt_application.h"
 
 namespace {

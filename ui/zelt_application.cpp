@@ -6,8 +6,8 @@
 #include "app_fonts.h"
 #include "error_display.h"
 #include "file_io.h"
-#include "uAbout.h"
-#include "uMain.h"
+#include "about_window.h"
+#include "main_window.h"
 
 void LoadUiResources() {
     Q_INIT_RESOURCE(resources);

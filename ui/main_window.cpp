@@ -1,4 +1,4 @@
-#include "uMain.h"
+#include "main_window.h"
 
 #include <sys/stat.h>
 #include <QCloseEvent>
@@ -13,8 +13,8 @@
 #include "error_display.h"
 #include "label_hash.h"
 #include "row_list_view.h"
-#include "uAbout.h"
-#include "ui_uMain.h"
+#include "about_window.h"
+#include "ui_main_window.h"
 #include "window_placement.h"
 
 TMain* Main = nullptr;

@@ -1,4 +1,4 @@
-#include "uAbout.h"
+#include "about_window.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -8,7 +8,7 @@
 #include "app_fonts.h"
 #include "error_display.h"
 #include "link_label.h"
-#include "ui_uAbout.h"
+#include "ui_about_window.h"
 #include "window_placement.h"
 
 TAbout* About = nullptr;
