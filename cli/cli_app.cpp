@@ -9,11 +9,8 @@
 #include "conversion_run.h"
 #include "label_hash.h"
 #include "row_output.h"
+#include "version.h"
 #include "zelt_error.h"
-
-#ifndef ZELT_VERSION
-#error "ZELT_VERSION must be defined by the build"
-#endif
 
 namespace {
 
@@ -75,7 +72,7 @@ int RunCli(const CliOptions& options, const std::string& toolDirectory, std::FIL
             output.Buffer() += CliUsageText();
             break;
         case CliMode::Version:
-            output.Buffer() += "zelt2txt " ZELT_VERSION "\n";
+            output.Buffer() += std::string("zelt2txt ") + kVersion + "\n";
             break;
         case CliMode::Hash:
             status = PrintHashes(options.operands, output);

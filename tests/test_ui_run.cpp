@@ -68,7 +68,7 @@ TEST_F(RunTest, BusyStateHoldsInsideTheRunAndEveryOperationReadsBackAtOnce) {
         }
         if (Bar().value() != 1 || Bar().maximum() != 3) failures.push_back("progress");
         if (window->StatusText(0) != "Total Records: 3") failures.push_back("panel 0");
-        if (window->windowTitle() != TMain::kTitle) failures.push_back("title");
+        if (window->windowTitle() != MainWindowTitle()) failures.push_back("title");
         if (!window->isVisible()) failures.push_back("hidden");
     };
     ClickOpen();
@@ -84,7 +84,7 @@ TEST_F(RunTest, IndexBuildMarksTheTitleWhileItRuns) {
     EXPECT_NE(
         std::find(titles.begin(), titles.end(), "Velmora ZELT Parser v1.0.0.1 [Please, Wait!]"),
         titles.end());
-    EXPECT_EQ(window->windowTitle(), TMain::kTitle);
+    EXPECT_EQ(window->windowTitle(), MainWindowTitle());
 }
 
 TEST_F(RunTest, AGoodRunLeavesTheRowsTheExportAndTheDoneBox) {
@@ -136,7 +136,7 @@ TEST_P(FailedRunTest, ShowsTheErrorAndLeavesTheWindowIdle) {
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_FALSE(box.ownedByMain);
     ExpectIdleControls();
-    EXPECT_EQ(window->windowTitle(), TMain::kTitle);
+    EXPECT_EQ(window->windowTitle(), MainWindowTitle());
     EXPECT_EQ(window->StatusText(0), GetParam().panel0);
     EXPECT_EQ(window->StatusText(1), "");
     EXPECT_EQ(Bar().value(), 0);

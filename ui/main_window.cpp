@@ -15,6 +15,7 @@
 #include "row_list_view.h"
 #include "about_window.h"
 #include "ui_main_window.h"
+#include "version.h"
 #include "window_placement.h"
 
 TMain* Main = nullptr;
@@ -29,6 +30,10 @@ QString FromBytes(std::string_view bytes) {
 }
 
 }  // namespace
+
+QString MainWindowTitle() {
+    return QString::fromUtf8(kApplicationTitle) + QStringLiteral(" v") + QString::fromUtf8(kVersion);
+}
 
 TMain::TMain(std::string toolDirectory, QWidget* parent)
     : QWidget(parent),
@@ -64,7 +69,7 @@ void TMain::ConnectHandlers() {
 }
 
 void TMain::FormCreate() {
-    setWindowTitle(QString::fromUtf8(kTitle));
+    setWindowTitle(MainWindowTitle());
     // Whether it exists already, is made now or cannot be made, start-up goes on.
     (void)::mkdir((toolDirectory_ + "Parsed/").c_str(), 0777);
 }

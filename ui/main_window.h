@@ -19,7 +19,6 @@ class TMain;
 class TMain : public QWidget, public ConversionView {
     Q_OBJECT
   public:
-    static constexpr const char* kTitle = "Velmora ZELT Parser v1.0.0.1";
     static constexpr const char* kDoneText = "Language Successfully Parsed. Have a nice day :)";
     static constexpr const char* kFileFilter = "Velmora Language (*.ZELT)";
 
@@ -77,6 +76,9 @@ class TMain : public QWidget, public ConversionView {
     bool closeRequested_ = false;
     bool placed_ = false;
 };
+
+// The main window's title: the application title and the version.
+QString MainWindowTitle();
 
 // The one main window, set by start-up.
 extern TMain* Main;
