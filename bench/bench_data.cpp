@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "label_hash.h"
+#include "string_table_writer.h"
 
 namespace {
 
@@ -21,11 +22,6 @@ const char* const kPieces[] = {"Sword of the north ",
                                "\xD0\xBA\xD0\xBE\xD0\xBB\xD1\x8C\xD1\x86\xD0\xBE ",
                                "\xE6\x9D\xB1\xE3\x81\xAE\xE5\x9F\x8E ",
                                "Caf\xC3\xA9 "};
-
-void AppendU32BE(std::string& bytes, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes += static_cast<char>((value >> shift) & 0xFF);
-}
 
 }  // namespace
 
@@ -73,25 +69,13 @@ std::vector<std::string> GenerateTexts(std::size_t count) {
 std::string GenerateTable(std::size_t entryCount, const std::vector<std::string>& names) {
     std::mt19937 random(3);
     const std::vector<std::string> pool = GenerateTexts(entryCount / 2 + 1);
-    std::string table("ZELT", 4);
-    AppendU32BE(table, static_cast<std::uint32_t>(entryCount));
-    std::vector<std::uint32_t> poolOffsets;
-    std::uint32_t offset = static_cast<std::uint32_t>(8 + 8 * entryCount);
-    for (const std::string& text : pool) {
-        poolOffsets.push_back(offset);
-        offset += static_cast<std::uint32_t>(text.size() + 1);
-    }
+    StringTableWriter table;
     for (std::size_t i = 0; i < entryCount; ++i) {
         const std::uint32_t hash = random() % 10 == 0 ? static_cast<std::uint32_t>(random())
                                                       : HashLabel(names[random() % names.size()]);
-        AppendU32BE(table, hash);
-        AppendU32BE(table, poolOffsets[i % poolOffsets.size()]);
+        table.AddBorrowed(hash, pool[i % pool.size()]);
     }
-    for (const std::string& text : pool) {
-        table += text;
-        table += '\0';
-    }
-    return table;
+    return table.Bytes();
 }
 
 std::string MakeTempToolDirectory() {

@@ -7,12 +7,12 @@
 namespace {
 
 void BM_BuildLabelIndex(benchmark::State& state) {
-    const LabelNames names(ListBytes(GenerateNames(static_cast<std::size_t>(state.range(0)))));
+    LabelDictionary labels;
+    labels.LoadBytes(ListBytes(GenerateNames(static_cast<std::size_t>(state.range(0)))));
     NullConversionView view;
-    LabelIndex index;
     for (auto _ : state) {
-        BuildLabelIndex(names, index, view);
-        benchmark::DoNotOptimize(index.Size());
+        labels.BuildIndex(view);
+        benchmark::DoNotOptimize(labels.LineOf(0));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -23,7 +23,11 @@ void BM_LoadListFile(benchmark::State& state) {
     const std::string path = dir + "Projects/LabelNames.list";
     const std::string bytes = ListBytes(GenerateNames(static_cast<std::size_t>(state.range(0))));
     WriteFile(path, bytes);
-    for (auto _ : state) benchmark::DoNotOptimize(LoadLabelNames(path).Count());
+    LabelDictionary labels;
+    for (auto _ : state) {
+        labels.Load(path);
+        benchmark::DoNotOptimize(labels.Names().Count());
+    }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
     RemoveTree(dir);
 }

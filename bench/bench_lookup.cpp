@@ -3,7 +3,6 @@
 #include <random>
 
 #include "bench_data.h"
-#include "conversion_view.h"
 #include "label_dictionary.h"
 #include "label_hash.h"
 
@@ -12,10 +11,9 @@ namespace {
 // Lookups against a 500,000-line index, hits and misses as the state's argument says.
 void BM_LookupLabel(benchmark::State& state) {
     const std::vector<std::string> lines = GenerateNames(500000);
-    const LabelNames names(ListBytes(lines));
-    LabelIndex index;
-    NullConversionView view;
-    BuildLabelIndex(names, index, view);
+    LabelDictionary labels;
+    labels.LoadBytes(ListBytes(lines));
+    labels.BuildIndex();
     const bool hits = state.range(0) != 0;
     std::mt19937 random(4);
     std::vector<std::uint32_t> queries(1 << 16);
@@ -25,7 +23,7 @@ void BM_LookupLabel(benchmark::State& state) {
     std::array<char, 10> fallback{};
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(LookupLabel(index, names, queries[i++ & 0xFFFF], fallback));
+        benchmark::DoNotOptimize(labels.Lookup(queries[i++ & 0xFFFF], fallback));
     }
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(hits ? "hits" : "mostly misses");

@@ -3,6 +3,7 @@
 #include "bench_data.h"
 #include "conversion_run.h"
 #include "conversion_view.h"
+#include "label_dictionary.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ void BM_RunConversion(benchmark::State& state) {
     const std::string table = GenerateTable(entries, names);
     WriteFile(dir + "bench.ZELT", table);
     NullConversionView view(dir + "bench.ZELT");
-    for (auto _ : state) RunConversion(view, dir);
+    LabelDictionary labels;
+    for (auto _ : state) RunConversion(view, labels, dir);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(entries));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(table.size()));
     RemoveTree(dir);

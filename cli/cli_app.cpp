@@ -4,11 +4,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
-#include "cli_view.h"
 #include "conversion_run.h"
+#include "entry_walk.h"
+#include "label_dictionary.h"
 #include "label_hash.h"
-#include "row_output.h"
+#include "output_file.h"
+#include "stream_output.h"
+#include "table_file.h"
+#include "tsv_rows.h"
+#include "txt_export.h"
 #include "version.h"
 #include "zelt_error.h"
 
@@ -27,34 +33,70 @@ std::string WithTrailingSlash(std::string directory) {
 
 int PrintHashes(const std::vector<std::string>& names, BufferedOutput& out) {
     for (const std::string& name : names) {
-        if (!name.empty()) out.Buffer() += PlainDigits(HashLabel(name));
-        out.Buffer().push_back('\n');
-        out.FlushIfFull();
+        out.Write(name.empty() ? "\n" : PlainDigits(HashLabel(name)) + "\n");
     }
     return kExitSuccess;
+}
+
+// One FILE the way the window's run takes it: the table opened and locked, its header and
+// count checked, the list read and indexed afresh, then the export (or the rows) written.
+void ConvertFile(const std::string& file, const std::string& listPath,
+                 const std::string& exportDirectory, LabelDictionary& labels, Output* rows) {
+    TableFile table(file, LockMode::Exclusive);
+    const StringTable& entries = table.ReadHeader();
+    entries.CheckRecordCount();
+    labels.Load(listPath);
+    labels.BuildIndex();
+    if (rows != nullptr) {
+        TsvRowsSink sink(*rows);
+        try {
+            WalkEntries(entries, labels, sink);
+        } catch (...) {
+            sink.Flush();  // rows of the entries before the failure come first
+            throw;
+        }
+        sink.Flush();
+        return;
+    }
+    FileOutput exportFile(exportDirectory + ExportFileName(file), FileOutput::Mode::Replace);
+    TxtExportSink sink(exportFile);
+    try {
+        WalkEntries(entries, labels, sink);
+    } catch (...) {
+        // The export keeps every line written before the failure; the first error is told.
+        try {
+            exportFile.Commit();
+        } catch (...) {
+        }
+        throw;
+    }
+    exportFile.Commit();
 }
 
 int ConvertFiles(const CliOptions& options, const std::string& toolDirectory, BufferedOutput& out,
                  std::FILE* err) {
     const RunSettings defaults = RunSettings::ForToolDirectory(toolDirectory);
-    RunSettings settings;
-    settings.labelListPath = options.labelListPath.value_or(defaults.labelListPath);
+    const std::string listPath = options.labelListPath.value_or(defaults.labelListPath);
+    std::string exportDirectory;
     if (options.mode == CliMode::Convert) {
-        settings.exportDirectory = options.outputDirectory
-                                       ? WithTrailingSlash(*options.outputDirectory)
-                                       : defaults.exportDirectory;
+        exportDirectory = options.outputDirectory ? WithTrailingSlash(*options.outputDirectory)
+                                                  : defaults.exportDirectory;
         // As the window's start-up does: one level, and a failure shows up at the export.
-        ::mkdir(settings.exportDirectory.c_str(), 0777);
+        ::mkdir(exportDirectory.c_str(), 0777);
     }
-    CliView view(options.mode == CliMode::Rows ? &out : nullptr);
+    LabelDictionary labels;
     int status = kExitSuccess;
     for (const std::string& file : options.operands) {
-        view.SetFile(file);
         try {
-            RunConversion(view, toolDirectory, settings);
+            try {
+                ConvertFile(file, listPath, exportDirectory, labels,
+                            options.mode == CliMode::Rows ? &out : nullptr);
+            } catch (const std::bad_alloc&) {
+                throw ZeltError::Of(ErrorKind::OutOfMemory);
+            }
         } catch (const ZeltError& error) {
-            out.Flush();  // rows of the entries before the failure come first
-            PrintError(err, error.what());
+            out.Flush();
+            PrintError(err, WindowText(error));
             status = kExitFailure;
         }
     }

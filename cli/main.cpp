@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "cli_app.h"
-#include "file_io.h"
+#include "mapped_file.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);

@@ -17,6 +17,7 @@
 
 #include "conversion_run.h"
 #include "conversion_view.h"
+#include "label_dictionary.h"
 #include "label_hash.h"
 #include "reference.h"
 #include "run_input.h"
@@ -155,9 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove(exported, ignored);
 
     RecordingView view(table.string());
+    LabelDictionary labels;
     std::string message;
     try {
-        RunConversion(view, g_toolDir.string() + "/");
+        RunConversion(view, labels, g_toolDir.string() + "/");
     } catch (const ZeltError& error) {
         message = error.what();
         if (message.empty()) std::abort();

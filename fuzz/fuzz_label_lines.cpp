@@ -18,11 +18,10 @@ namespace {
 
 constexpr std::size_t kMaxLookups = 96;
 
-void CheckLookup(const LabelIndex& index, const LabelNames& names, const std::string& tokens,
+void CheckLookup(const LabelDictionary& labels, const std::string& tokens,
                  const std::vector<std::string_view>& lines, std::uint32_t hash) {
     std::array<char, 10> fallback{};
-    if (LookupLabel(index, names, hash, fallback) != reference::Lookup(tokens, lines, hash))
-        std::abort();
+    if (labels.Lookup(hash, fallback) != reference::Lookup(tokens, lines, hash)) std::abort();
 }
 
 }  // namespace
@@ -31,17 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string_view> expected = reference::SplitLines(bytes);
 
-    if (SplitLabelLines(bytes) != expected) std::abort();
-    const LabelNames names{std::string(bytes)};
+    LabelDictionary labels;
+    labels.LoadBytes(std::string(bytes));
+    const LabelNames& names = labels.Names();
     if (names.Count() != expected.size()) std::abort();
     for (std::size_t k = 0; k < expected.size(); ++k)
         if (names.Line(k) != expected[k]) std::abort();
 
     NullConversionView view;
     view.SetTitle("Title");
-    LabelIndex index;
     try {
-        BuildLabelIndex(names, index, view);
+        labels.BuildIndex(view);
     } catch (const ZeltError& error) {
         if (!expected.empty() || std::string_view(error.what()) != "List index out of bounds (0)")
             std::abort();
@@ -56,14 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every line's hash when few, else the first, the last and a spread of the rest.
     const std::size_t stride = hashes.size() <= kMaxLookups ? 1 : hashes.size() / kMaxLookups;
     for (std::size_t k = 0; k < hashes.size(); k += stride)
-        CheckLookup(index, names, tokens, expected, hashes[k]);
-    CheckLookup(index, names, tokens, expected, hashes.back());
-    CheckLookup(index, names, tokens, expected, 0);
-    CheckLookup(index, names, tokens, expected, LabelIndex::kNone);
+        CheckLookup(labels, tokens, expected, hashes[k]);
+    CheckLookup(labels, tokens, expected, hashes.back());
+    CheckLookup(labels, tokens, expected, 0);
+    CheckLookup(labels, tokens, expected, LabelIndex::kNone);
     if (size >= 4) {
         std::uint32_t tail = 0;
         for (std::size_t k = size - 4; k < size; ++k) tail = (tail << 8) | data[k];
-        CheckLookup(index, names, tokens, expected, tail);
+        CheckLookup(labels, tokens, expected, tail);
     }
     return 0;
 }

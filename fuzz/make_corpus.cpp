@@ -14,47 +14,34 @@
 
 #include "label_hash.h"
 #include "run_input.h"
+#include "string_table_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-void PutU32(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
 struct Entry {
     std::uint32_t hash;
     std::string text;
 };
 
-// Header, entry table, then every text with its NUL, in entry order.
+// Header, entry table, then the texts, each stored once with its NUL.
 std::string Table(const std::vector<Entry>& entries) {
-    std::string out = "ZELT";
-    PutU32(out, static_cast<std::uint32_t>(entries.size()));
-    std::size_t offset = 8 + 8 * entries.size();
-    std::string pool;
-    for (const Entry& e : entries) {
-        PutU32(out, e.hash);
-        PutU32(out, static_cast<std::uint32_t>(offset + pool.size()));
-        pool += e.text;
-        pool += '\0';
-    }
-    return out + pool;
+    StringTableWriter writer;
+    for (const Entry& e : entries) writer.Add(e.hash, e.text);
+    return writer.Bytes();
 }
 
-// A header and raw entries (hash, offset), followed by pool as it is.
+// A header stating count, raw entries (hash, offset), then pool as it is.
 std::string RawTable(std::uint32_t count,
                      const std::vector<std::pair<std::uint32_t, std::uint32_t>>& entries,
                      std::string_view pool) {
-    std::string out = "ZELT";
-    PutU32(out, count);
-    for (auto [hash, offset] : entries) {
-        PutU32(out, hash);
-        PutU32(out, offset);
-    }
-    return out.append(pool);
+    StringTableWriter writer;
+    writer.SetRecordCount(count);
+    for (auto [hash, offset] : entries) writer.AddAt(hash, offset);
+    writer.AppendRaw(pool);
+    return writer.Bytes();
 }
 
 void Write(const fs::path& dir, const std::string& name, std::string_view bytes) {

@@ -1,13 +1,9 @@
-// What the generators share: big-endian fields and writing a whole file.
+// What the generators share: writing a whole file.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
-
-inline void AppendU32BE(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
-}
 
 inline bool WriteFile(const std::string& path, const std::string& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");

@@ -8,6 +8,7 @@
 
 #include "generator_support.h"
 #include "label_hash.h"
+#include "string_table_writer.h"
 
 namespace {
 
@@ -34,25 +35,20 @@ int main(int argc, char** argv) {
     std::string list;
     for (std::uint32_t i = 0; i < names; ++i) list += NameOf(i) + "\r\n";
 
-    std::string table = "ZELT";
-    AppendU32BE(table, entries);
-    std::string pool;
+    StringTableWriter table;
     std::uint32_t random = 12345;
-    const std::uint32_t poolStart = 8 + 8 * entries;
     for (std::uint32_t i = 0; i < entries; ++i) {
         random = random * 1103515245u + 12345u;
         // About one label in eight is not in the list and gets its fallback text.
         const std::uint32_t nameIndex = (random >> 8) % (names + names / 8 + 1);
-        AppendU32BE(table, HashLabel(NameOf(nameIndex)));
-        AppendU32BE(table, poolStart + static_cast<std::uint32_t>(pool.size()));
-        pool += "Entry " + std::to_string(i) + ":";
+        std::string text = "Entry " + std::to_string(i) + ":";
         for (std::uint32_t w = 0; w < 3 + (random >> 28); ++w) {
-            pool += ' ';
-            pool += kWords[(random >> (w % 24)) % std::size(kWords)];
+            text += ' ';
+            text += kWords[(random >> (w % 24)) % std::size(kWords)];
         }
-        pool.push_back('\0');
+        table.Add(HashLabel(NameOf(nameIndex)), text);
     }
-    if (!WriteFile(directory + "bench.ZELT", table + pool) ||
+    if (!WriteFile(directory + "bench.ZELT", table.Bytes()) ||
         !WriteFile(directory + "bench.list", list)) {
         std::perror("make_bench_input");
         return 1;

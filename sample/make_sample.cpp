@@ -3,13 +3,13 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "generator_support.h"
 #include "label_hash.h"
+#include "string_table_writer.h"
 
 namespace {
 
@@ -47,22 +47,9 @@ constexpr std::string_view kListLines[] = {
 };
 
 std::string SampleTable() {
-    const std::uint32_t count = std::size(kEntries);
-    std::string pool;
-    std::map<std::string_view, std::uint32_t> offsets;
-    const std::uint32_t poolStart = 8 + 8 * count;
-    std::string table = "ZELT";
-    AppendU32BE(table, count);
-    for (const SampleEntry& entry : kEntries) {
-        auto [where, added] = offsets.try_emplace(entry.text, poolStart + pool.size());
-        if (added) {
-            pool.append(entry.text);
-            pool.push_back('\0');
-        }
-        AppendU32BE(table, HashLabel(entry.label));
-        AppendU32BE(table, where->second);
-    }
-    return table + pool;
+    StringTableWriter table;
+    for (const SampleEntry& entry : kEntries) table.Add(HashLabel(entry.label), entry.text);
+    return table.Bytes();
 }
 
 std::string SampleList() {

@@ -12,3 +12,10 @@ zelt_add_gtest(test_display_text ${CMAKE_CURRENT_LIST_DIR}/test_display_text.cpp
 target_include_directories(test_display_text PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
 zelt_add_gtest(test_conversion_run ${CMAKE_CURRENT_LIST_DIR}/test_conversion_run.cpp)
 target_link_libraries(test_conversion_run PRIVATE zelt_run_fixtures)
+# The library's pieces: inputs and outputs, the writer of tables, the error type.
+zelt_add_gtest(test_core_io
+  ${CMAKE_CURRENT_LIST_DIR}/test_mapped_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/test_output_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/test_string_table_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/test_zelt_error.cpp)
+target_link_libraries(test_core_io PRIVATE zelt_run_fixtures)

@@ -1,5 +1,8 @@
 #include "run_fixtures.h"
 
+#include "label_hash.h"
+#include "string_table_writer.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -99,29 +102,18 @@ bool CanLockExclusively(const std::string& path) {
     return locked;
 }
 
-void AppendU32BE(std::string& bytes, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes += static_cast<char>((value >> shift) & 0xFF);
+std::string FallbackText(std::uint32_t hash) {
+    return "0x" + PlainDigits(hash);
 }
 
 std::string MakeTableHeader(std::uint32_t recordCount, std::string_view signature) {
-    std::string bytes(signature.substr(0, 4));
-    bytes.resize(4, '\0');
-    AppendU32BE(bytes, recordCount);
-    return bytes;
+    StringTableWriter writer(signature);
+    writer.SetRecordCount(recordCount);
+    return writer.Bytes();
 }
 
-std::string MakeTable(const std::vector<TableEntry>& entries) {
-    std::string bytes = MakeTableHeader(static_cast<std::uint32_t>(entries.size()));
-    std::uint32_t offset = static_cast<std::uint32_t>(8 + 8 * entries.size());
-    for (const TableEntry& e : entries) {
-        AppendU32BE(bytes, e.hash);
-        AppendU32BE(bytes, offset);
-        offset += static_cast<std::uint32_t>(e.text.size() + 1);
-    }
-    for (const TableEntry& e : entries) {
-        bytes += e.text;
-        bytes += '\0';
-    }
-    return bytes;
+std::string MakeTable(const std::vector<TextEntry>& entries) {
+    StringTableWriter writer;
+    for (const TextEntry& e : entries) writer.Add(e.hash, e.text);
+    return writer.Bytes();
 }

@@ -66,11 +66,14 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // True when an exclusive, non-blocking flock on path succeeds (and is let go at once).
 bool CanLockExclusively(const std::string& path);
 
-// A string table: header, entries, then each text with its NUL, in that order.
-struct TableEntry {
+// A string table: header, entries, then the texts, each stored once with its NUL.
+struct TextEntry {
     std::uint32_t hash;
     std::string text;
 };
-std::string MakeTable(const std::vector<TableEntry>& entries);
+std::string MakeTable(const std::vector<TextEntry>& entries);
+// The fallback label text of a hash: "0x" and its eight digits.
+std::string FallbackText(std::uint32_t hash);
+
+// A header alone, stating recordCount entries.
 std::string MakeTableHeader(std::uint32_t recordCount, std::string_view signature = "ZELT");
-void AppendU32BE(std::string& bytes, std::uint32_t value);

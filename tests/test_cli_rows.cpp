@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "cli_view.h"
-#include "row_output.h"
+#include "escapes.h"
+#include "output_file.h"
+#include "stream_output.h"
+#include "tsv_rows.h"
 
 namespace {
 
@@ -55,27 +57,19 @@ std::string StreamContent(std::FILE* stream) {
     return content;
 }
 
-TEST(CliRows, ViewPrintsRowsOnlyWhenGivenAnOutput) {
+TEST(CliRows, SinkPrintsTheDisplayTextEscaped) {
     std::FILE* stream = std::tmpfile();
     ASSERT_NE(stream, nullptr);
     {
         BufferedOutput output(stream);
-        CliView printing(&output);
-        CliView silent(nullptr);
-        silent.AddRow("x", "y");
-        printing.AddRow("menu.start", "Start\r\n");
+        TsvRowsSink rows(output);
+        rows.Take({0, 1, 8, "menu.start", "Start\r\n"});
+        rows.Take({1, 2, 8, "broken", "ab\xC3"});
+        rows.Flush();
         EXPECT_TRUE(output.Flush());
     }
-    EXPECT_EQ(StreamContent(stream), "menu.start\tStart\\r\\n\n");
+    EXPECT_EQ(StreamContent(stream), "menu.start\tStart\\r\\n\nbroken\t\n");
     std::fclose(stream);
-}
-
-TEST(CliRows, ViewChoosesItsFileAndKeepsTheTitle) {
-    CliView view(nullptr);
-    view.SetFile("dir/a.ZELT");
-    EXPECT_EQ(view.ChooseFile("/ignored/"), "dir/a.ZELT");
-    view.SetTitle("t [Please, Wait!]");
-    EXPECT_EQ(view.Title(), "t [Please, Wait!]");
 }
 
 TEST(CliRows, FlushReportsAFailedStream) {

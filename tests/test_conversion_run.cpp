@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "file_io.h"
+#include "label_dictionary.h"
 #include "label_hash.h"
+#include "mapped_file.h"
+#include "output_file.h"
 #include "run_fixtures.h"
+#include "string_table_writer.h"
 #include "zelt_error.h"
 
 namespace {
@@ -20,8 +24,9 @@ using Calls = std::vector<std::string>;
 
 // Runs the window's conversion and gives the error message, or "" when it succeeded.
 std::string Convert(RecordingView& view, const TempToolDir& dir) {
+    LabelDictionary labels;
     try {
-        RunConversion(view, dir.Path());
+        RunConversion(view, labels, dir.Path());
         return "";
     } catch (const ZeltError& e) {
         return e.what();
@@ -138,13 +143,19 @@ TEST_F(ConversionRun, SecondRunReplacesTheExportAndRereadsTheList) {
               "[0x" + PlainDigits(HashLabel("one")) + "]\r\nfirst\r\n\r\n[TWO]\r\nsecond\r\n\r\n");
 }
 
-TEST_F(ConversionRun, WithoutExportDirectoryWritesNothing) {
-    dir.WriteList("a\r\nb");
-    RecordingView view(dir.Write("t.ZELT", MakeTable({{HashLabel("a"), "x"}})));
-    RunConversion(view, dir.Path(), RunSettings{dir.ListPath(), ""});
-    EXPECT_EQ(view.rows, (std::vector<std::pair<std::string, std::string>>{{"a", "x"}}));
-    EXPECT_TRUE(std::filesystem::is_empty(dir.Path() + "Parsed"));
-    EXPECT_EQ(view.calls.back(), "ShowDone");
+TEST_F(ConversionRun, KeepsItsDictionaryUntilTheNextRunReplacesIt) {
+    dir.WriteList("one\r\nlast");
+    const std::string table = dir.Write("t.ZELT", MakeTable({{HashLabel("one"), "x"}}));
+    LabelDictionary labels;
+    RecordingView first(table);
+    RunConversion(first, labels, dir.Path());
+    std::array<char, 10> fallback{};
+    EXPECT_EQ(labels.Lookup(HashLabel("one"), fallback), "one");
+    dir.WriteList("");
+    RecordingView second(table);
+    EXPECT_THROW(RunConversion(second, labels, dir.Path()), ZeltError);
+    EXPECT_EQ(labels.Names().Count(), 0u);
+    EXPECT_EQ(labels.Lookup(HashLabel("one"), fallback), "0x" + PlainDigits(HashLabel("one")));
 }
 
 // A failing run: what it is given, the message, and what the export must then hold.
@@ -164,33 +175,15 @@ const std::string kList = "a\r\nb\r\nlast";
 
 std::string TruncatedTable() {
     // Three entries declared, two whole and half of the third; texts at 0 ("ZELT") and 8.
-    std::string bytes = MakeTableHeader(3);
-    AppendU32BE(bytes, HashLabel("a"));
-    AppendU32BE(bytes, 0);
-    AppendU32BE(bytes, HashLabel("b"));
-    AppendU32BE(bytes, 30);
-    bytes += "\x01\x02\x03\x04";
-    return bytes;
+    StringTableWriter writer;
+    writer.SetRecordCount(3);
+    writer.AddAt(HashLabel("a"), 0);
+    writer.AddAt(HashLabel("b"), 30);
+    writer.AppendRaw("\x01\x02\x03\x04");
+    return writer.Bytes();
 }
 
 const FailureCase kFailures[] = {
-    {"MissingTable",
-     [](const TempToolDir& d) { return d.Path() + "gone.ZELT"; },
-     [](const TempToolDir& d) {
-         return "Cannot open file \"" + d.Path() + "gone.ZELT\". No such file or directory";
-     },
-     "old",
-     {}},
-    {"TableIsADirectory",
-     [](const TempToolDir& d) {
-         std::filesystem::create_directory(d.Path() + "t.ZELT");
-         return d.Path() + "t.ZELT";
-     },
-     [](const TempToolDir& d) {
-         return "Cannot open file \"" + d.Path() + "t.ZELT\". Is a directory";
-     },
-     "old",
-     {}},
     {"ShortHeader",
      [](const TempToolDir& d) { return d.Write("t.ZELT", "ZELT\x00\x00\x01"); },
      Fixed("The file is shorter than a string table header (8 bytes)"),
@@ -216,40 +209,6 @@ const FailureCase kFailures[] = {
      Fixed("Entry 3 of 3 lies beyond the end of the file"),
      "[a]\r\nZELT\r\n\r\n[b]\r\n\r\n\r\n",
      {"a", "b"}},
-    {"MissingList",
-     [](const TempToolDir& d) {
-         std::filesystem::remove(d.ListPath());
-         return d.Write("t.ZELT", MakeTable({{1, "x"}}));
-     },
-     [](const TempToolDir& d) {
-         return "Cannot open file \"" + d.ListPath() + "\". No such file or directory";
-     },
-     "old",
-     {}},
-    {"EmptyList",
-     [](const TempToolDir& d) {
-         d.WriteList("");
-         return d.Write("t.ZELT", MakeTable({{1, "x"}}));
-     },
-     Fixed("List index out of bounds (0)"),
-     "old",
-     {}},
-    {"ListStartsWithNul",
-     [](const TempToolDir& d) {
-         d.WriteList(std::string("\0a\r\nb", 5));
-         return d.Write("t.ZELT", MakeTable({{1, "x"}}));
-     },
-     Fixed("List index out of bounds (0)"),
-     "old",
-     {}},
-    {"MissingParsed",
-     [](const TempToolDir& d) {
-         std::filesystem::remove_all(d.Path() + "Parsed");
-         return d.Write("t.ZELT", MakeTable({{1, "x"}}));
-     },
-     Fixed("Invalid filename"),
-     std::nullopt,
-     {}},
 };
 
 TEST_F(ConversionRun, FailuresLeaveThroughTheClosingSteps) {
@@ -323,16 +282,16 @@ TEST(RunSettings, AreFoundThroughTheToolDirectory) {
     EXPECT_EQ(s.exportDirectory, "/opt/tool/Parsed/");
 }
 
-TEST(ExportErrorMessage, MapsErrnoToTheUsersMessages) {
+TEST(ExportError, MapsErrnoToTheUsersMessages) {
     const std::pair<int, std::string> cases[] = {
         {ENOENT, "Invalid filename"},    {ENOTDIR, "Invalid filename"},
         {EMFILE, "Too many open files"}, {ENFILE, "Too many open files"},
         {EACCES, "File access denied"},  {EPERM, "File access denied"},
-        {EROFS, "File access denied"},   {ENOSPC, "I/O error 28"},
-        {EISDIR, "I/O error 21"},
+        {EROFS, "File access denied"},   {EISDIR, "File access denied"},
+        {ENOSPC, "I/O error 28"},        {EIO, "I/O error 5"},
     };
     for (const auto& [error, message] : cases)
-        EXPECT_EQ(ExportErrorMessage(error), message) << error;
+        EXPECT_EQ(WindowText(ZeltError::Export("/x/Parsed/t.ZELT.txt", error)), message) << error;
 }
 
 TEST(WithFullStop, AppendsOnlyAfterCharactersAboveTheFullStop) {

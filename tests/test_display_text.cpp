@@ -22,7 +22,9 @@ void PrintTo(const DecodeCase& c, std::ostream* os) {
 class DisplayDecoding : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DisplayDecoding, GivesTheDisplayText) {
-    EXPECT_EQ(DisplayText(GetParam().bytes), GetParam().shown);
+    std::string shown = "stale";
+    DecodeDisplayText(GetParam().bytes, shown);
+    EXPECT_EQ(shown, GetParam().shown);
 }
 
 const std::string kEmoji = "\xF0\x9F\x98\x80";  // U+1F600
@@ -68,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"EncodedPairJoins", "\xED\xA0\xBD\xED\xB8\x80", kEmoji}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
-TEST(DecodeUtf8Units, GivesTheSixteenBitUnits) {
+// The fuzz targets' plain decoder, which the display text is checked against.
+TEST(ReferenceDecoder, GivesTheSixteenBitUnits) {
     const std::pair<std::string, std::u16string> cases[] = {
         {kEmoji, u"\xD83D\xDE00"},
         {"\xF8\x80\x80", u"\x8000"},
@@ -80,11 +83,11 @@ TEST(DecodeUtf8Units, GivesTheSixteenBitUnits) {
     };
     for (const auto& [bytes, units] : cases) {
         std::u16string got = u"stale";
-        EXPECT_TRUE(DecodeUtf8Units(bytes, got));
+        EXPECT_TRUE(reference::DecodeUnits(bytes, got));
         EXPECT_EQ(got, units);
     }
     std::u16string got = u"stale";
-    EXPECT_FALSE(DecodeUtf8Units("ab\xC3", got));
+    EXPECT_FALSE(reference::DecodeUnits("ab\xC3", got));
     EXPECT_TRUE(got.empty());
 }
 

@@ -16,24 +16,28 @@
 #include <vector>
 
 #include "conversion_run.h"
+#include "label_dictionary.h"
 #include "run_fixtures.h"
 #include "zelt_error.h"
 
 // The window's run in dir: the error message, or "" when it succeeded.
 inline std::string Convert(RecordingView& view, const TempToolDir& dir) {
+    LabelDictionary labels;
     try {
-        RunConversion(view, dir.Path());
+        RunConversion(view, labels, dir.Path());
         return "";
     } catch (const ZeltError& e) {
         return e.what();
     }
 }
 
-// A failed run ends in its closing steps: panel 1 cleared, progress 0, busy left, and no
-// completion message.
+// A failed run began with the view emptied and busy, and ends in its closing steps: panel 1
+// cleared, progress 0, busy left, and no completion message.
 inline void ExpectClosedAfterFailure(const RecordingView& view) {
     const std::vector<std::string> closing = {"SetStatusText(1,)", "SetProgress(0)", "SetBusy(0)"};
-    ASSERT_GE(view.calls.size(), closing.size());
+    const std::vector<std::string> opening = {"ClearView", "SetBusy(1)"};
+    ASSERT_GE(view.calls.size(), closing.size() + 3);
+    EXPECT_TRUE(std::equal(opening.begin(), opening.end(), view.calls.begin() + 1));
     EXPECT_TRUE(std::equal(closing.begin(), closing.end(), view.calls.end() - 3));
     EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(), "ShowDone"), 0);
     EXPECT_EQ(view.Title(), "Main");

@@ -37,6 +37,7 @@ struct FaultCase {
     std::function<std::string(const Scene&)> message;
     Export exportHolds;
     bool tableRemains = true;
+    std::size_t rows = 0;  // rows added before the failure
 };
 
 std::string CannotOpen(const std::string& path, const std::string& reason) {
@@ -69,7 +70,7 @@ const FaultCase kCases[] = {
          fs::create_symlink("/dev/full", s.dir.ExportPath("lang.ZELT"));
          return nullptr;
      },
-     [](const Scene&) { return "I/O error 28"; }, Export::StillTheLink},
+     [](const Scene&) { return "I/O error 28"; }, Export::StillTheLink, true, 2},
     {"TableLockedByAnotherProcess", [](Scene& s) { return Hold(s.table, LOCK_EX); },
      [](const Scene& s) { return CannotOpen(s.table, "Resource temporarily unavailable"); },
      Export::Untouched},
@@ -149,7 +150,7 @@ const FaultCase kCases[] = {
      },
      Export::Untouched},
     {"ListReadByAnotherProcessIsShared", [](Scene& s) { return Hold(s.dir.ListPath(), LOCK_SH); },
-     [](const Scene&) { return ""; }, Export::Complete},
+     [](const Scene&) { return ""; }, Export::Complete, true, 2},
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
@@ -173,6 +174,7 @@ TEST_P(FileSystemFault, EndsWithItsMessageClosedAndUnlocked) {
     holder.reset();
 
     EXPECT_EQ(message, c.message(scene));
+    EXPECT_EQ(view.rows.size(), c.rows);
     if (message.empty()) {
         EXPECT_EQ(view.calls.back(), "ShowDone");
     } else {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "label_hash.h"
+#include "string_table_writer.h"
 #include "test_faults_common.h"
 
 namespace {
@@ -34,10 +35,10 @@ class HostileTable : public testing::Test {
 };
 
 std::string HugeCountIn16Bytes() {
-    std::string bytes = MakeTableHeader(0x1FFFFFFF);
-    AppendU32BE(bytes, HashLabel("HELLO"));
-    AppendU32BE(bytes, 16);
-    return bytes;
+    StringTableWriter writer;
+    writer.SetRecordCount(0x1FFFFFFF);
+    writer.AddAt(HashLabel("HELLO"), 16);
+    return writer.Bytes();
 }
 
 void ExpectHugeCountFailsAtEntryTwo(const TempToolDir& dir, const std::string& table) {
@@ -90,12 +91,10 @@ TEST_F(HostileTable, OffsetsAtOrPastTheEndGiveEmptyTexts) {
         {end - 6, "ab"},  {end - 1, "e"},    {end, ""},         {end + 1, ""},
         {0x7FFFFFFF, ""}, {0x80000000u, ""}, {0xFFFFFFFFu, ""},
     };
-    std::string bytes = MakeTableHeader(7);
-    for (const auto& c : cases) {
-        AppendU32BE(bytes, HashLabel("HELLO"));
-        AppendU32BE(bytes, c.offset);
-    }
-    bytes += std::string("ab\0cde", 6);
+    StringTableWriter writer;
+    for (const auto& c : cases) writer.AddAt(HashLabel("HELLO"), c.offset);
+    writer.AppendRaw(std::string("ab\0cde", 6));
+    const std::string bytes = writer.Bytes();
     ASSERT_EQ(bytes.size(), end);
     const std::string table = dir.Write("lang.ZELT", bytes);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion_view.h"
 #include "label_hash.h"
 #include "run_fixtures.h"
 #include "zelt_error.h"
@@ -15,10 +16,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-Lines AsStrings(const std::vector<std::string_view>& views) {
-    return Lines(views.begin(), views.end());
-}
 
 Lines LinesOf(const LabelNames& names) {
     Lines lines;
@@ -39,12 +36,7 @@ void PrintTo(const SplitCase& c, std::ostream* os) {
 class ListSplitting : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(ListSplitting, SplitsByTheListRules) {
-    EXPECT_EQ(AsStrings(SplitLabelLines(GetParam().bytes)), GetParam().lines);
     EXPECT_EQ(LinesOf(LabelNames(GetParam().bytes)), GetParam().lines);
-}
-
-TEST(ListSplittingOfNoBytes, GivesNoLines) {
-    EXPECT_TRUE(SplitLabelLines(std::string_view()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,13 +60,18 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"BlanksAndTabsKept", " abc \t\r\n", {" abc \t"}}),
     [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
+LabelDictionary FromBytes(const std::string& bytes) {
+    LabelDictionary labels;
+    labels.LoadBytes(bytes);
+    return labels;
+}
+
 // The label text that the list gives a name, through a real index build.
-std::string Lookup(const LabelNames& names, std::uint32_t hash) {
-    LabelIndex index;
-    NullConversionView view;
-    BuildLabelIndex(names, index, view);
+std::string Lookup(const std::string& list, std::uint32_t hash) {
+    LabelDictionary labels = FromBytes(list);
+    labels.BuildIndex();
     std::array<char, 10> fallback{};
-    return std::string(LookupLabel(index, names, hash, fallback));
+    return std::string(labels.Lookup(hash, fallback));
 }
 
 struct LookupCase {
@@ -92,8 +89,7 @@ class ListLookup : public testing::TestWithParam<LookupCase> {};
 
 TEST_P(ListLookup, GivesTheEarliestIndexedLineOrTheFallback) {
     const std::uint32_t hash = HashLabel(GetParam().queried);
-    EXPECT_EQ(Lookup(LabelNames(GetParam().list), hash),
-              GetParam().label.value_or(FallbackLabelText(hash)));
+    EXPECT_EQ(Lookup(GetParam().list, hash), GetParam().label.value_or(FallbackText(hash)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,10 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The lookup as a token string searched for the first occurrence: the behaviour to keep.
 std::string ReferenceLookup(const Lines& lines, std::uint32_t hash) {
+    const auto token = [](std::uint32_t h) { return "|" + PlainDigits(h); };
     std::string index;
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) index += HashToken(HashLabel(lines[i]));
-    const std::size_t p = index.find(HashToken(hash));
-    if (p == std::string::npos) return FallbackLabelText(hash);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) index += token(HashLabel(lines[i]));
+    const std::size_t p = index.find(token(hash));
+    if (p == std::string::npos) return FallbackText(hash);
     return lines[(p + 1) / 9];
 }
 
@@ -154,27 +151,23 @@ TEST(LabelLookup, MatchesTheTokenStringSearchOnRandomLists) {
                                               : pool[random() % pool.size()]);
             bytes += lines.back() + "\r\n";
         }
-        const LabelNames names(bytes);
-        ASSERT_EQ(LinesOf(names), lines);
-        LabelIndex index;
-        NullConversionView view;
-        if (count > 0) BuildLabelIndex(names, index, view);
+        LabelDictionary labels = FromBytes(bytes);
+        ASSERT_EQ(LinesOf(labels.Names()), lines);
+        if (count > 0) labels.BuildIndex();
         std::vector<std::uint32_t> queries = {0u, 0xFFFFFFFFu, HashLabel("absent")};
         for (const std::string& line : lines) queries.push_back(HashLabel(line));
         for (const std::uint32_t hash : queries) {
             std::array<char, 10> fallback{};
-            EXPECT_EQ(std::string(LookupLabel(index, names, hash, fallback)),
-                      ReferenceLookup(lines, hash))
+            EXPECT_EQ(std::string(labels.Lookup(hash, fallback)), ReferenceLookup(lines, hash))
                 << PlainDigits(hash);
         }
     }
 }
 
 TEST(LabelLookup, EmptyIndexNeverMatches) {
-    const LabelIndex index;
-    const LabelNames names("a\r\nb");
+    const LabelDictionary labels = FromBytes("a\r\nb");
     std::array<char, 10> fallback{};
-    EXPECT_EQ(LookupLabel(index, names, HashLabel("a"), fallback), "0xCA2E9442");
+    EXPECT_EQ(labels.Lookup(HashLabel("a"), fallback), "0xCA2E9442");
 }
 
 TEST(LabelIndex, GrowsWithoutReserveAndKeepsTheEarliestLine) {
@@ -187,37 +180,41 @@ TEST(LabelIndex, GrowsWithoutReserveAndKeepsTheEarliestLine) {
 }
 
 TEST(BuildLabelIndex, MarksTheTitleForEveryTurnAndPutsItBack) {
-    const LabelNames names("a\r\nb\r\nc\r\nd");
-    LabelIndex index;
+    LabelDictionary labels = FromBytes("a\r\nb\r\nc\r\nd");
     RecordingView view(std::nullopt, "Velmora ZELT Parser v1.0.0.1");
-    BuildLabelIndex(names, index, view);
+    labels.BuildIndex(view);
     EXPECT_EQ(view.titlesAtTurns, Lines(3, "Velmora ZELT Parser v1.0.0.1 [Please, Wait!]"));
     EXPECT_EQ(view.Title(), "Velmora ZELT Parser v1.0.0.1");
-    EXPECT_EQ(index.Size(), 3u);
+    EXPECT_EQ(labels.LineOf(HashLabel("c")), 2u);
+    EXPECT_EQ(labels.LineOf(HashLabel("d")), LabelIndex::kNone);
 }
 
 TEST(BuildLabelIndex, OneLineGivesAnEmptyIndexAndNoTurn) {
-    LabelIndex index;
-    index.Insert(HashLabel("old"), 0);
+    LabelDictionary labels = FromBytes("old\r\nlast");
+    labels.BuildIndex();
+    labels.LoadBytes("only");
     RecordingView view;
-    BuildLabelIndex(LabelNames("only"), index, view);
-    EXPECT_EQ(index.Size(), 0u);
+    labels.BuildIndex(view);
+    EXPECT_EQ(labels.LineOf(HashLabel("old")), LabelIndex::kNone);
+    EXPECT_EQ(labels.LineOf(HashLabel("only")), LabelIndex::kNone);
     EXPECT_TRUE(view.titlesAtTurns.empty());
     EXPECT_EQ(view.calls, Lines({"SetTitle(Main [Please, Wait!])", "SetTitle(Main)"}));
 }
 
 TEST(BuildLabelIndex, ListWithoutLinesFailsEmptiedAndWithTheTitleBack) {
     for (const std::string& bytes : {std::string(), std::string("\0abc\r\n", 6)}) {
-        LabelIndex index;
-        index.Insert(HashLabel("old"), 0);
+        LabelDictionary labels = FromBytes("old\r\nlast");
+        labels.BuildIndex();
+        labels.LoadBytes(bytes);
         RecordingView view;
         try {
-            BuildLabelIndex(LabelNames(bytes), index, view);
+            labels.BuildIndex(view);
             ADD_FAILURE() << "no error";
         } catch (const ZeltError& e) {
             EXPECT_STREQ(e.what(), "List index out of bounds (0)");
+            EXPECT_EQ(e.kind(), ErrorKind::EmptyLabelList);
         }
-        EXPECT_EQ(index.Size(), 0u);
+        EXPECT_EQ(labels.LineOf(HashLabel("old")), LabelIndex::kNone);
         EXPECT_EQ(view.Title(), "Main");
     }
 }
@@ -225,7 +222,10 @@ TEST(BuildLabelIndex, ListWithoutLinesFailsEmptiedAndWithTheTitleBack) {
 TEST(LoadLabelNames, ReadsTheFileWholeUpToItsFirstNul) {
     TempToolDir dir;
     dir.WriteList(std::string("one\r\ntwo\r\n\0three", 16));
-    EXPECT_EQ(LinesOf(LoadLabelNames(dir.ListPath())), Lines({"one", "two"}));
+    LabelDictionary labels;
+    labels.Load(dir.ListPath());
+    EXPECT_EQ(LinesOf(labels.Names()), Lines({"one", "two"}));
+    EXPECT_TRUE(CanLockExclusively(dir.ListPath()));
 }
 
 TEST(LoadLabelNames, FailuresNameThePathAndTheReason) {
@@ -236,12 +236,14 @@ TEST(LoadLabelNames, FailuresNameThePathAndTheReason) {
     };
     for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);
+        LabelDictionary labels = FromBytes("kept\r\nlast");
         try {
-            LoadLabelNames(path);
+            labels.Load(path);
             ADD_FAILURE() << "no error";
         } catch (const ZeltError& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". " + reason);
         }
+        EXPECT_EQ(labels.Names().Count(), 0u);
     }
 }
 

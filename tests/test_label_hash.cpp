@@ -1,5 +1,9 @@
 #include "label_hash.h"
 
+#include <array>
+
+#include "label_dictionary.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -52,23 +56,21 @@ TEST(HashLabel, EveryByteTakesPartIncludingNul) {
 struct RenderCase {
     std::uint32_t hash;
     const char* plain;
-    const char* token;
     const char* fallback;
 };
 
 TEST(Renderings, AreEightUppercaseDigitsWithLeadingZeros) {
     const RenderCase cases[] = {
-        {0xED131F5Bu, "ED131F5B", "|ED131F5B", "0xED131F5B"},
-        {0xFFFFFFFFu, "FFFFFFFF", "|FFFFFFFF", "0xFFFFFFFF"},
-        {0x00000000u, "00000000", "|00000000", "0x00000000"},
-        {0x0000ABCDu, "0000ABCD", "|0000ABCD", "0x0000ABCD"},
-        {0x80000000u, "80000000", "|80000000", "0x80000000"},
+        {0xED131F5Bu, "ED131F5B", "0xED131F5B"}, {0xFFFFFFFFu, "FFFFFFFF", "0xFFFFFFFF"},
+        {0x00000000u, "00000000", "0x00000000"}, {0x0000ABCDu, "0000ABCD", "0x0000ABCD"},
+        {0x80000000u, "80000000", "0x80000000"},
     };
+    const LabelDictionary noNames;
     for (const RenderCase& c : cases) {
         SCOPED_TRACE(c.plain);
         EXPECT_EQ(PlainDigits(c.hash), c.plain);
-        EXPECT_EQ(HashToken(c.hash), c.token);
-        EXPECT_EQ(FallbackLabelText(c.hash), c.fallback);
+        std::array<char, 10> fallback{};
+        EXPECT_EQ(noNames.Lookup(c.hash, fallback), c.fallback);
     }
 }
 

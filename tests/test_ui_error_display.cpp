@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QTest>
+#include <cerrno>
 #include <new>
 
 #include "error_display.h"
@@ -14,7 +15,7 @@ namespace {
 // An object whose events always fail, as a handler outside any guard might.
 class FailingObject : public QObject {
   public:
-    bool event(QEvent*) override { throw ZeltError("Cannot open file \"x\". Permission denied"); }
+    bool event(QEvent*) override { throw ZeltError::CannotOpen("x", EACCES); }
 };
 
 TEST(ErrorDisplayTest, GuardShowsTheMessageWithTheFullStopRuleAndGoesOn) {
@@ -23,8 +24,9 @@ TEST(ErrorDisplayTest, GuardShowsTheMessageWithTheFullStopRuleAndGoesOn) {
         const char* shown;
     };
     const Case cases[] = {
-        {[] { throw ZeltError("Range check error"); }, "Range check error."},
-        {[] { throw ZeltError("Have a nice day :)"); }, "Have a nice day :)"},
+        {[] { throw ZeltError::Of(ErrorKind::RecordCountTooLarge, "t.ZELT", 0xFFFFFFFFu); },
+         "Range check error."},
+        {[] { throw ZeltError::Bad("", "Have a nice day :)"); }, "Have a nice day :)"},
         {[] { throw std::bad_alloc(); }, "Out of memory."},
     };
     for (const Case& c : cases) {

@@ -20,7 +20,7 @@ constexpr const char* kList = "alpha\r\nbeta\r\ngamma\r\n";  // gamma, the last 
 
 std::string ExpectedExport() {
     return "[alpha]\r\nHi\r\n\r\n[beta]\r\nGr\xC3\xBC\xC3\x9F\r\n\r\n[" +
-           FallbackLabelText(HashLabel("gamma")) + "]\r\n\r\n\r\n";
+           FallbackText(HashLabel("gamma")) + "]\r\n\r\n\r\n";
 }
 
 class RunTest : public testing::Test {
@@ -107,7 +107,7 @@ TEST_F(RunTest, AGoodRunLeavesTheRowsTheExportAndTheDoneBox) {
     EXPECT_EQ(list.PublishedRows(), 3);
     EXPECT_EQ(list.Rows().Label(0), "alpha");
     EXPECT_EQ(list.Rows().Label(1), "beta");
-    EXPECT_EQ(list.Rows().Label(2), FallbackLabelText(HashLabel("gamma")));
+    EXPECT_EQ(list.Rows().Label(2), FallbackText(HashLabel("gamma")));
     EXPECT_EQ(list.Rows().Text(1), "Gr\xC3\xBC\xC3\x9F");
     EXPECT_EQ(ReadWholeFile(tool.ExportPath("lang.ZELT")), ExpectedExport());
     EXPECT_TRUE(CanLockExclusively(table));

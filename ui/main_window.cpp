@@ -88,7 +88,7 @@ void TMain::btnOpenClick() {
         bool& running;
         ~Finish() { running = false; }
     } finish{running_};
-    RunConversion(*this, toolDirectory_);
+    RunConversion(*this, labels_, toolDirectory_);
 }
 
 void TMain::btnExitClick() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "conversion_view.h"
+#include "label_dictionary.h"
 
 class QFileDialog;
 class RowListView;
@@ -69,6 +70,7 @@ class TMain : public QWidget, public ConversionView {
 
     std::unique_ptr<Ui::TMain> ui_;
     std::string toolDirectory_;
+    LabelDictionary labels_;  // kept from one run to the next
     QElapsedTimer frameClock_;
     QPointer<QWidget> focusBeforeBusy_;  // disabling drops the focus; a run gives it back
     bool busy_ = false;

@@ -5,7 +5,7 @@
 
 #include "app_fonts.h"
 #include "error_display.h"
-#include "file_io.h"
+#include "mapped_file.h"
 #include "about_window.h"
 #include "main_window.h"
 

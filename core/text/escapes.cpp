@@ -1,4 +1,4 @@
-#include "row_output.h"
+#include "escapes.h"
 
 void AppendEscapedField(std::string& out, std::string_view field) {
     std::size_t plainStart = 0;
@@ -29,19 +29,4 @@ void AppendEscapedField(std::string& out, std::string_view field) {
         plainStart = i + 1;
     }
     out.append(field, plainStart, field.size() - plainStart);
-}
-
-void AppendRowLine(std::string& out, std::string_view label, std::string_view display) {
-    AppendEscapedField(out, label);
-    out.push_back('\t');
-    AppendEscapedField(out, display);
-    out.push_back('\n');
-}
-
-bool BufferedOutput::Flush() {
-    const std::size_t written = std::fwrite(buffer_.data(), 1, buffer_.size(), stream_);
-    if (written != buffer_.size()) failed_ = true;
-    buffer_.clear();
-    if (std::fflush(stream_) != 0) failed_ = true;
-    return !failed_;
 }

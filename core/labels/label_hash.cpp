@@ -28,15 +28,3 @@ std::string PlainDigits(std::uint32_t hash) {
     WriteHexDigits(hash, text.data());
     return text;
 }
-
-std::string HashToken(std::uint32_t hash) {
-    std::string text(9, '|');
-    WriteHexDigits(hash, text.data() + 1);
-    return text;
-}
-
-std::string FallbackLabelText(std::uint32_t hash) {
-    std::string text = "0x00000000";
-    WriteHexDigits(hash, text.data() + 2);
-    return text;
-}

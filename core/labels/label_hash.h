@@ -7,10 +7,8 @@
 // Jenkins one-at-a-time over the bytes of a name, with only A-Z folded to lower case.
 std::uint32_t HashLabel(std::string_view text);
 
-// The three renderings of a label hash, all with eight uppercase hexadecimal digits.
-std::string PlainDigits(std::uint32_t hash);        // "ED131F5B"
-std::string HashToken(std::uint32_t hash);          // "|ED131F5B"
-std::string FallbackLabelText(std::uint32_t hash);  // "0xED131F5B"
+// The plain digits of a label hash: eight uppercase hexadecimal digits, "ED131F5B".
+std::string PlainDigits(std::uint32_t hash);
 
 // Writes the eight digits into out[0..7]; the allocation-free form used per entry.
 void WriteHexDigits(std::uint32_t hash, char* out);

@@ -5,24 +5,21 @@
 #include <string>
 #include <string_view>
 
-// Appends field with backslash, TAB, CR, LF and NUL written as \\, \t, \r, \n and \0.
-void AppendEscapedField(std::string& out, std::string_view field);
-
-// Appends one --rows line: escaped label, TAB, escaped display text, LF.
-void AppendRowLine(std::string& out, std::string_view label, std::string_view display);
+#include "output_file.h"
 
 // Text bound for a stream, gathered in one large buffer and written in big blocks.
-class BufferedOutput {
+class BufferedOutput : public Output {
   public:
     explicit BufferedOutput(std::FILE* stream) : stream_(stream) { buffer_.reserve(kBlock * 2); }
-    ~BufferedOutput() { Flush(); }
+    ~BufferedOutput() override { Flush(); }
     BufferedOutput(const BufferedOutput&) = delete;
     BufferedOutput& operator=(const BufferedOutput&) = delete;
 
-    std::string& Buffer() { return buffer_; }
-    void FlushIfFull() {
+    void Write(std::string_view bytes) override {
+        buffer_.append(bytes);
         if (buffer_.size() >= kBlock) Flush();
     }
+    std::string& Buffer() { return buffer_; }
     // Hands everything to the stream and flushes it; false once any write has failed.
     bool Flush();
 

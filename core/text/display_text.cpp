@@ -1,5 +1,7 @@
 #include "display_text.h"
 
+#include "utf8.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -45,50 +47,6 @@ std::size_t DecodeSequence(const unsigned char* p, std::size_t left, char16_t* u
     return 3;
 }
 
-// The length of a sequence at p that is standard UTF-8 (shortest form, no surrogate), whose
-// display bytes are therefore the same bytes; 0 for anything else.
-std::size_t StandardSequenceLength(const unsigned char* p, std::size_t left) {
-    const unsigned char b0 = p[0];
-    if (b0 < 0x80) return 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF) return left >= 2 && IsContinuation(p[1]) ? 2 : 0;
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        if (left < 3 || !IsContinuation(p[1]) || !IsContinuation(p[2])) return 0;
-        if (b0 == 0xE0 && p[1] < 0xA0) return 0;
-        if (b0 == 0xED && p[1] >= 0xA0) return 0;
-        return 3;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        if (left < 4 || !IsContinuation(p[1]) || !IsContinuation(p[2]) || !IsContinuation(p[3]))
-            return 0;
-        if (b0 == 0xF0 && p[1] < 0x90) return 0;
-        if (b0 == 0xF4 && p[1] >= 0x90) return 0;
-        return 4;
-    }
-    return 0;
-}
-
-// True when all of bytes is standard UTF-8: its display bytes are then the bytes themselves.
-bool IsStandardUtf8(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        if (p[i] < 0x80) {
-            for (; i + 8 <= n; i += 8) {
-                std::uint64_t word;
-                std::memcpy(&word, p + i, 8);
-                if (word & 0x8080808080808080u) break;
-            }
-            while (i < n && p[i] < 0x80) ++i;
-            continue;
-        }
-        const std::size_t length = StandardSequenceLength(p + i, n - i);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
-
 bool IsHighSurrogate(std::uint32_t u) {
     return u >= 0xD800 && u <= 0xDBFF;
 }
@@ -121,25 +79,8 @@ constexpr std::uint32_t kNoUnit = 0xFFFFFFFFu;
 
 }  // namespace
 
-bool DecodeUtf8Units(std::string_view bytes, std::u16string& units) {
-    units.clear();
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (std::size_t i = 0; i < bytes.size();) {
-        char16_t decoded[2];
-        int count = 0;
-        const std::size_t length = DecodeSequence(p + i, bytes.size() - i, decoded, count);
-        if (length == 0) {
-            units.clear();
-            return false;
-        }
-        units.append(decoded, static_cast<std::size_t>(count));
-        i += length;
-    }
-    return true;
-}
-
 void DecodeDisplayText(std::string_view entryText, std::string& out) {
-    if (IsStandardUtf8(entryText)) {
+    if (IsValidUtf8(entryText)) {
         out.assign(entryText);
         return;
     }
@@ -151,7 +92,7 @@ void DecodeDisplayText(std::string_view entryText, std::string& out) {
     const std::size_t n = entryText.size();
     std::uint32_t pendingHigh = kNoUnit;
     for (std::size_t i = 0; i < n;) {
-        const std::size_t standard = StandardSequenceLength(p + i, n - i);
+        const std::size_t standard = ValidUtf8SequenceLength(p + i, n - i);
         if (standard != 0) {
             if (pendingHigh != kNoUnit) {
                 o = PutCodePoint(kReplacement, o);
@@ -189,10 +130,4 @@ void DecodeDisplayText(std::string_view entryText, std::string& out) {
     }
     if (pendingHigh != kNoUnit) o = PutCodePoint(kReplacement, o);
     out.resize(static_cast<std::size_t>(o - begin));
-}
-
-std::string DisplayText(std::string_view entryText) {
-    std::string out;
-    DecodeDisplayText(entryText, out);
-    return out;
 }

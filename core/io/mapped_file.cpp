@@ -1,0 +1,149 @@
+#include "mapped_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "bus_guard.h"
+#include "zelt_error.h"
+
+namespace {
+
+void CloseQuietly(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// Opens and locks path; fills info. Throws CannotOpen with the reason.
+int OpenLocked(const std::string& path, LockMode mode, struct stat& info) {
+    // Non-blocking, so a FIFO without a writer opens (and reads as empty) instead of hanging.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw ZeltError::CannotOpen(path, errno);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    int error = 0;
+    if (::fstat(fd, &info) != 0) {
+        error = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+        error = EISDIR;
+    } else if (::flock(fd, (mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        CloseQuietly(fd);
+        throw ZeltError::CannotOpen(path, error);
+    }
+    return fd;
+}
+
+// Address space for a stream of at most cap bytes: pages are only committed as they are read
+// into, and the bytes never move, so reading needs no copies while the buffer grows.
+struct StreamBuffer {
+    char* data = nullptr;
+    std::size_t reserved = 0;
+};
+
+StreamBuffer ReserveStream(std::uint64_t cap) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t wanted = static_cast<std::size_t>(cap) + 1;  // one more shows the cap passed
+    const std::size_t reserved = (wanted + page - 1) / page * page;
+    void* at = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (at == MAP_FAILED) throw std::bad_alloc();
+    return {static_cast<char*>(at), reserved};
+}
+
+}  // namespace
+
+MappedFile::MappedFile(std::string path, LockMode mode, std::uint64_t streamCap)
+    : path_(std::move(path)) {
+    struct stat info {};
+    fd_ = OpenLocked(path_, mode, info);
+    try {
+        if (S_ISREG(info.st_mode)) {
+            size_ = static_cast<std::size_t>(info.st_size);
+            if (size_ == 0) return;
+            void* at = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+            if (at == MAP_FAILED) throw ZeltError::CannotOpen(path_, errno);
+            data_ = static_cast<const char*>(at);
+            mapped_ = true;
+            guard_ = std::make_unique<BusGuard>(data_, size_, &cut_);
+            // Without a guard a cut file would crash the reader: read it into memory instead.
+            if (!guard_->Active()) ReadIntoMemory(streamCap, /*regular=*/true);
+            return;
+        }
+        ReadIntoMemory(streamCap, /*regular=*/false);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void MappedFile::ReadIntoMemory(std::uint64_t cap, bool regular) {
+    if (mapped_) {
+        guard_.reset();
+        ::munmap(const_cast<char*>(data_), size_);
+        data_ = nullptr;
+        mapped_ = false;
+        if (regular) {
+            if (::lseek(fd_, 0, SEEK_SET) < 0) throw ZeltError::CannotOpen(path_, errno);
+            if (size_ > cap) cap = size_;
+        }
+    }
+    const StreamBuffer buffer = ReserveStream(cap);
+    stream_ = buffer.data;
+    reserved_ = buffer.reserved;
+    std::size_t used = 0;
+    for (;;) {
+        const std::size_t room = static_cast<std::size_t>(cap) + 1 - used;
+        if (room == 0) {
+            throw ZeltError::Of(ErrorKind::InputTooLarge, path_, cap);
+        }
+        const ssize_t got = ::read(fd_, stream_ + used, std::min<std::size_t>(room, 1 << 20));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw ZeltError::CannotOpen(path_, errno);
+        if (got == 0) break;
+        used += static_cast<std::size_t>(got);
+    }
+    data_ = stream_;
+    size_ = used;
+}
+
+MappedFile::~MappedFile() {
+    Close();
+}
+
+void MappedFile::Close() {
+    guard_.reset();
+    if (mapped_) ::munmap(const_cast<char*>(data_), size_);
+    if (stream_ != nullptr) ::munmap(stream_, reserved_);
+    mapped_ = false;
+    stream_ = nullptr;
+    reserved_ = 0;
+    data_ = nullptr;
+    size_ = 0;
+    CloseQuietly(fd_);
+}
+
+std::string ReadWholeFile(const std::string& path, LockMode mode, std::uint64_t streamCap) {
+    MappedFile file(path, mode, streamCap);
+    std::string bytes(file.Bytes());
+    if (file.Cut()) throw ZeltError::Of(ErrorKind::TableCut, path);
+    return bytes;
+}
+
+std::string ToolDirectory() {
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", target, sizeof target - 1);
+    if (length <= 0) return "./";
+    const std::string path(target, static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "./";
+    return path.substr(0, slash + 1);
+}

@@ -1,0 +1,149 @@
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "zelt_error.h"
+
+namespace {
+
+constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+
+void CloseQuietly(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// The file mode a newly created file gets: 0666 less the umask. The umask is read from
+// /proc, because setting it to learn it would race with other threads creating files.
+mode_t NewFileMode() {
+    mode_t mask = 022;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[128];
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<mode_t>(value);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return 0666 & ~mask;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+FileOutput::FileOutput(std::string path, Mode mode) : path_(std::move(path)), mode_(mode) {
+    buffer_.resize(kBufferSize);
+    if (mode_ == Mode::Replace) {
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0) Fail(errno);
+        return;
+    }
+    if (path_ == "-") {
+        toStdout_ = true;
+        fd_ = STDOUT_FILENO;
+        return;
+    }
+    // The target itself is only looked at: its mode carries over to the new file.
+    struct stat target {};
+    const bool exists = ::stat(path_.c_str(), &target) == 0;
+    if (exists && S_ISDIR(target.st_mode)) Fail(EISDIR);
+    temporary_ = DirectoryOf(path_) + "/." + BaseNameOf(path_) + ".XXXXXX";
+    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        const int error = errno;
+        temporary_.clear();
+        Fail(error);
+    }
+    ::fchmod(fd_, exists ? (target.st_mode & 07777) : NewFileMode());
+}
+
+FileOutput::~FileOutput() {
+    if (toStdout_) {
+        fd_ = -1;
+        return;
+    }
+    CloseQuietly(fd_);
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void FileOutput::Fail(int error) {
+    if (mode_ == Mode::Replace) throw ZeltError::Export(path_, error);
+    throw ZeltError::Write(path_, error);
+}
+
+void FileOutput::Write(std::string_view bytes) {
+    // An empty view may carry a null pointer, which memcpy must not see.
+    if (bytes.empty()) return;
+    if (bytes.size() > buffer_.size() - used_) {
+        Flush();
+        if (bytes.size() > buffer_.size()) {
+            // Too big for the buffer: hand it to the system directly.
+            std::size_t done = 0;
+            while (done < bytes.size()) {
+                const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
+                if (put < 0 && errno == EINTR) continue;
+                if (put < 0) Fail(errno);
+                done += static_cast<std::size_t>(put);
+            }
+            return;
+        }
+    }
+    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+}
+
+void FileOutput::Flush() {
+    std::size_t done = 0;
+    while (done < used_) {
+        const ssize_t put = ::write(fd_, buffer_.data() + done, used_ - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) {
+            const int error = errno;
+            // What did not reach the file is dropped, so a later close does not retry it.
+            used_ = 0;
+            Fail(error);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    used_ = 0;
+}
+
+void FileOutput::Commit() {
+    if (fd_ < 0) return;
+    try {
+        Flush();
+    } catch (...) {
+        if (!toStdout_) CloseQuietly(fd_);
+        throw;
+    }
+    if (toStdout_) {
+        fd_ = -1;
+        return;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) Fail(errno);
+    if (temporary_.empty()) return;
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0) Fail(errno);
+    temporary_.clear();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Where formatted bytes go: a file, standard output, or memory.
+class Output {
+  public:
+    virtual ~Output() = default;
+    virtual void Write(std::string_view bytes) = 0;
+};
+
+// Bytes kept in memory: for tests, and for pieces assembled before they are written.
+class StringOutput : public Output {
+  public:
+    void Write(std::string_view bytes) override { bytes_.append(bytes); }
+    const std::string& Bytes() const { return bytes_; }
+    std::string& Bytes() { return bytes_; }
+
+  private:
+    std::string bytes_;
+};
+
+// A file written through one large buffer.
+// Replace: created, or emptied in place, as the text export always was; a failure leaves
+//   exactly the bytes the disk took. Errors are ErrorKind::ExportFailed.
+// Atomic: written to a temporary file beside the target and renamed over it by Commit();
+//   until then the target is untouched, and without Commit the temporary file is removed.
+//   Errors are ErrorKind::WriteFailed.
+// "-" as an Atomic path means standard output, written directly.
+class FileOutput : public Output {
+  public:
+    enum class Mode { Replace, Atomic };
+
+    FileOutput(std::string path, Mode mode);
+    ~FileOutput() override;  // closes without reporting; an uncommitted temporary is removed
+    FileOutput(const FileOutput&) = delete;
+    FileOutput& operator=(const FileOutput&) = delete;
+
+    void Write(std::string_view bytes) override;
+    // Flushes and closes (Atomic: and renames into place). Throws on failure.
+    void Commit();
+    bool IsOpen() const { return fd_ >= 0; }
+    const std::string& Path() const { return path_; }
+
+  private:
+    void Flush();
+    [[noreturn]] void Fail(int error);
+
+    std::string path_;
+    std::string temporary_;  // Atomic: the file written until Commit
+    Mode mode_;
+    bool toStdout_ = false;
+    int fd_ = -1;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+};

@@ -1,0 +1,142 @@
+// Inputs as the core opens them: regular files mapped, streams read up to a cap, and a mapped
+// table that another program cuts short while it is being read.
+#include "mapped_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "conversion_run.h"
+#include "entry_walk.h"
+#include "label_dictionary.h"
+#include "run_fixtures.h"
+#include "string_table_writer.h"
+#include "table_file.h"
+#include "zelt_error.h"
+
+namespace {
+
+// A table of count entries whose texts lie far beyond its first page.
+std::string LongTable(std::uint32_t count) {
+    StringTableWriter writer;
+    for (std::uint32_t i = 0; i < count; ++i)
+        writer.Add(i, "text " + std::to_string(i) + std::string(40, 'x'));
+    return writer.Bytes();
+}
+
+class CountingSink : public EntrySink {
+  public:
+    void Take(const EntryRef&) override { ++taken; }
+    std::uint32_t taken = 0;
+};
+
+TEST(MappedFile, MapsARegularFileAndReadsAStream) {
+    TempToolDir dir;
+    const std::string path = dir.Write("t.ZELT", std::string("ZELT\0\0\0\0 tail", 13));
+    {
+        MappedFile file(path, LockMode::Shared);
+        EXPECT_TRUE(file.Mapped());
+        EXPECT_EQ(file.Bytes(), std::string_view("ZELT\0\0\0\0 tail", 13));
+    }
+    const std::string empty = dir.Write("empty.ZELT", "");
+    EXPECT_TRUE(MappedFile(empty, LockMode::Shared).Bytes().empty());
+    const std::string fifo = dir.Path() + "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    MappedFile stream(fifo, LockMode::Shared);  // no writer: empty, and no hang
+    EXPECT_FALSE(stream.Mapped());
+    EXPECT_TRUE(stream.Bytes().empty());
+}
+
+TEST(MappedFile, EndlessStreamStopsAtTheCapWithItsPathAndTheCap) {
+    try {
+        MappedFile file("/dev/zero", LockMode::Shared, std::uint64_t{1} << 20);
+        ADD_FAILURE() << "no error";
+    } catch (const ZeltError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::InputTooLarge);
+        EXPECT_STREQ(error.what(),
+                     "Cannot read file \"/dev/zero\". It is larger than 1 MiB, the limit for "
+                     "input that is not a regular file");
+        EXPECT_EQ(CommandLineText(error),
+                  "/dev/zero: larger than 1 MiB, the limit for input that is not a regular file");
+    }
+}
+
+TEST(MappedFile, StreamIsReadUpToItsCap) {
+    const struct {
+        std::size_t size;
+        bool fits;
+    } cases[] = {{0, true}, {4096, true}, {4097, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        // A pipe, reached by a path as /dev/stdin or a process substitution is.
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        const std::string bytes(c.size, 'z');
+        ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(c.size));
+        ::close(ends[1]);
+        const std::string path = "/proc/self/fd/" + std::to_string(ends[0]);
+        try {
+            MappedFile file(path, LockMode::Shared, 4096);
+            EXPECT_TRUE(c.fits);
+            EXPECT_EQ(file.Bytes(), bytes);
+        } catch (const ZeltError& error) {
+            EXPECT_FALSE(c.fits);
+            EXPECT_EQ(error.kind(), ErrorKind::InputTooLarge);
+        }
+        ::close(ends[0]);
+    }
+}
+
+TEST(MappedFile, TableCutShortWhileMappedEndsWithAClearError) {
+    TempToolDir dir;
+    const std::string path = dir.Write("t.ZELT", LongTable(20000));
+    TableFile table(path, LockMode::Shared);
+    const StringTable& entries = table.ReadHeader();
+    ASSERT_TRUE(table.File().Mapped());
+    ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
+    LabelDictionary labels;
+    CountingSink sink;
+    try {
+        WalkEntries(entries, labels, sink);
+        ADD_FAILURE() << "no error";
+    } catch (const ZeltError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::TableCut);
+        EXPECT_EQ(std::string(error.what()),
+                  "The file \"" + path + "\" was cut short while it was read");
+    }
+    EXPECT_LT(sink.taken, 20000u);
+    EXPECT_TRUE(table.File().Cut());
+}
+
+TEST(MappedFile, CutDuringTheWindowsRunFailsTheRunAndNamesTheFile) {
+    TempToolDir dir;
+    dir.WriteList("a\r\nlast");
+    const std::string path = dir.Write("t.ZELT", LongTable(20000));
+    RecordingView view(path);
+    int rows = 0;
+    view.onCall = [&](const std::string& call) {
+        if (call.rfind("AddRow", 0) == 0 && ++rows == 2) (void)::truncate(path.c_str(), 4096);
+    };
+    LabelDictionary labels;
+    try {
+        RunConversion(view, labels, dir.Path());
+        ADD_FAILURE() << "no error";
+    } catch (const ZeltError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The file \"" + path + "\" was cut short while it was read");
+    }
+    EXPECT_EQ(view.calls.back(), "SetBusy(0)");
+    EXPECT_TRUE(CanLockExclusively(path));
+}
+
+TEST(ReadWholeFile, ReadsAndLetsTheFileGo) {
+    TempToolDir dir;
+    const std::string path = dir.Write("list", "a\r\nb");
+    EXPECT_EQ(ReadWholeFile(path, LockMode::Shared), "a\r\nb");
+    EXPECT_TRUE(CanLockExclusively(path));
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "output_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "run_fixtures.h"
+#include "zelt_error.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t FilesIn(const std::string& directory) {
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(directory)) count += entry.exists() ? 1 : 0;
+    return count;
+}
+
+TEST(AtomicOutput, ReplacesTheTargetOnlyWhenCommitted) {
+    TempToolDir dir;
+    const std::string target = dir.Write("out/new.ZELT", "old bytes");
+    ::chmod(target.c_str(), 0640);
+    {
+        FileOutput out(target, FileOutput::Mode::Atomic);
+        out.Write("new ");
+        EXPECT_EQ(ReadWholeFile(target), "old bytes");
+        out.Write(std::string(3 << 20, 'x'));  // past the buffer, straight to the file
+    }
+    EXPECT_EQ(ReadWholeFile(target), "old bytes");  // dropped: nothing committed
+    EXPECT_EQ(FilesIn(dir.Path() + "out"), 1u);     // and no temporary file left behind
+    {
+        FileOutput out(target, FileOutput::Mode::Atomic);
+        out.Write("new bytes");
+        out.Commit();
+    }
+    EXPECT_EQ(ReadWholeFile(target), "new bytes");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(FilesIn(dir.Path() + "out"), 1u);
+}
+
+TEST(AtomicOutput, FailuresNameTheTarget) {
+    TempToolDir dir;
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {dir.Path() + "missing/new.ZELT", "cannot write: No such file or directory"},
+        {dir.Path() + "Projects", "cannot write: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            FileOutput out(c.path, FileOutput::Mode::Atomic);
+            out.Commit();
+            ADD_FAILURE() << "no error";
+        } catch (const ZeltError& error) {
+            EXPECT_EQ(CommandLineText(error), c.path + ": " + c.message);
+        }
+    }
+}
+
+TEST(ReplaceOutput, KeepsWhatTheDiskTookWhenAWriteFails) {
+    TempToolDir dir;
+    const std::string link = dir.Path() + "Parsed/full.txt";
+    fs::create_symlink("/dev/full", link);
+    FileOutput out(link, FileOutput::Mode::Replace);
+    out.Write("buffered");
+    try {
+        out.Commit();
+        ADD_FAILURE() << "no error";
+    } catch (const ZeltError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::ExportFailed);
+        EXPECT_STREQ(error.what(), "I/O error 28");
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+}  // namespace
