@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "entry_walk.h"
+#include "export_formats.h"
 
 class Output;
 
@@ -11,10 +11,11 @@ class Output;
 void AppendRowLine(std::string& out, std::string_view label, std::string_view display);
 
 // The rows as lines: each entry's label and display text (as the window shows it), escaped.
-class TsvRowsSink : public EntrySink {
+class TsvRowsSink : public FormatSink {
   public:
     explicit TsvRowsSink(Output& out) : out_(out) {}
     void Take(const EntryRef& entry) override;
+    void Finish() override { Flush(); }
     void Flush();  // hands on the lines still gathered here; call it after the walk
 
   private:

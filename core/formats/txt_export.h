@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "entry_walk.h"
+#include "export_formats.h"
 
 class Output;
 class StringTable;
@@ -12,7 +12,7 @@ class LabelDictionary;
 // line, every line ended by CR LF; nothing else, so an empty table gives an empty file.
 void WriteTxtEntry(Output& out, std::string_view label, std::string_view text);
 
-class TxtExportSink : public EntrySink {
+class TxtExportSink : public FormatSink {
   public:
     explicit TxtExportSink(Output& out) : out_(out) {}
     void Take(const EntryRef& entry) override { WriteTxtEntry(out_, entry.label, entry.text); }

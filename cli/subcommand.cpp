@@ -1,0 +1,121 @@
+#include "subcommand.h"
+
+#include <new>
+
+#include "label_dictionary.h"
+#include "version.h"
+#include "zelt_error.h"
+
+extern const Subcommand kExportCommand;
+extern const Subcommand kVerifyCommand;
+extern const Subcommand kHashCommand;
+
+namespace {
+
+const Subcommand* Find(std::string_view name) {
+    for (const Subcommand* command : Subcommands())
+        if (command->name == name) return command;
+    return nullptr;
+}
+
+std::string Overview() {
+    std::string text =
+        "Usage: zelt SUBCOMMAND [OPTION]... [ARGUMENT]...\n"
+        "\n"
+        "Works with the string tables (*.ZELT) of Velmora: exports them for translators,\n"
+        "packs translations back into a table, checks tables and hashes label names.\n"
+        "\n"
+        "Subcommands:\n";
+    for (const Subcommand* command : Subcommands()) {
+        std::string name(command->name);
+        name.resize(10, ' ');
+        text += "  " + name + std::string(command->summary) + "\n";
+    }
+    text +=
+        "\n"
+        "zelt help SUBCOMMAND or zelt SUBCOMMAND --help shows a subcommand's options.\n"
+        "Exit status: 0 success, 1 a file failed, 2 usage error.\n";
+    return text;
+}
+
+int UsageFailure(const CommandContext& context, std::string_view command,
+                 std::string_view message) {
+    const std::string where = command.empty() ? "zelt" : "zelt " + std::string(command);
+    const std::string see =
+        command.empty() ? "zelt help" : "zelt " + std::string(command) + " --help";
+    Print(context.err, where + ": " + std::string(message) + " (see " + see + ")\n");
+    return kZeltUsage;
+}
+
+}  // namespace
+
+const std::vector<const Subcommand*>& Subcommands() {
+    static const std::vector<const Subcommand*> commands = {
+        &kExportCommand,
+        &kVerifyCommand,
+        &kHashCommand,
+    };
+    return commands;
+}
+
+int ZeltMain(const std::vector<std::string_view>& arguments, const CommandContext& context) {
+    if (arguments.empty()) return UsageFailure(context, "", "no subcommand given");
+    const std::string_view first = arguments.front();
+    if (first == "--version") {
+        Print(context.out, std::string("zelt ") + kVersion + "\n");
+        return kZeltSuccess;
+    }
+    if (first == "help" || first == "--help" || first == "-h") {
+        if (first == "help" && arguments.size() > 1) {
+            const Subcommand* command = Find(arguments[1]);
+            if (command == nullptr)
+                return UsageFailure(context, "",
+                                    "unknown subcommand '" + std::string(arguments[1]) + "'");
+            Print(context.out, command->help());
+            return kZeltSuccess;
+        }
+        Print(context.out, Overview());
+        return kZeltSuccess;
+    }
+    const Subcommand* command = Find(first);
+    if (command == nullptr)
+        return UsageFailure(context, "", "unknown subcommand '" + std::string(first) + "'");
+    const std::vector<std::string_view> rest(arguments.begin() + 1, arguments.end());
+    try {
+        return command->run(rest, context);
+    } catch (const UsageError& error) {
+        return UsageFailure(context, command->name, error.what());
+    } catch (const std::bad_alloc&) {
+        Print(context.err, "zelt: out of memory\n");
+        return kZeltFailure;
+    }
+}
+
+void Print(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+std::string ErrorLine(const ZeltError& error) {
+    return "zelt: " + CommandLineText(error) + "\n";
+}
+
+std::string LabelListPath(const ParsedOptions& options, const CommandContext& context) {
+    return options.Value("labels").value_or(context.toolDirectory + "Projects/LabelNames.list");
+}
+
+bool LoadLabels(const std::string& path, LabelDictionary& labels, const CommandContext& context) {
+    try {
+        labels.Load(path);
+        labels.BuildIndex();
+        return true;
+    } catch (const ZeltError& error) {
+        Print(context.err, ErrorLine(error));
+        return false;
+    }
+}
+
+unsigned JobCount(const ParsedOptions& options, const CommandContext& context) {
+    if (const auto jobs = options.Number("jobs", 1, 1024)) return static_cast<unsigned>(*jobs);
+    return context.cores == 0 ? 1 : context.cores;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command_line.h"
+
+class LabelDictionary;
+class ZeltError;
+
+// Exit statuses of zelt.
+constexpr int kZeltSuccess = 0;
+constexpr int kZeltFailure = 1;  // a file could not be read, written or used
+constexpr int kZeltUsage = 2;
+
+// One subcommand of zelt: its name, a line for "zelt help", its --help text, and its main.
+// run throws UsageError for a command line that asks for nothing valid.
+struct Subcommand {
+    std::string_view name;
+    std::string_view summary;
+    std::string (*help)();
+    int (*run)(const std::vector<std::string_view>& arguments, const CommandContext& context);
+};
+
+// The table of subcommands, in the order "zelt help" lists them.
+const std::vector<const Subcommand*>& Subcommands();
+
+// The whole of zelt from its arguments (without the program name).
+int ZeltMain(const std::vector<std::string_view>& arguments, const CommandContext& context);
+
+// What subcommands share.
+void Print(std::FILE* stream, std::string_view text);
+std::string ErrorLine(const ZeltError& error);  // "zelt: FILE: message\n"
+// --labels LIST, else Projects/LabelNames.list in the tool directory.
+std::string LabelListPath(const ParsedOptions& options, const CommandContext& context);
+// Reads and indexes the label list once for all tables; false (after printing the error, which
+// names the list once) when it cannot be used.
+bool LoadLabels(const std::string& path, LabelDictionary& labels, const CommandContext& context);
+// -j N, else the number of cores.
+unsigned JobCount(const ParsedOptions& options, const CommandContext& context);

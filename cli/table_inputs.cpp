@@ -1,0 +1,70 @@
+#include "table_inputs.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void AddFolder(const std::string& folder, std::vector<TableInput>& inputs,
+               std::vector<ZeltError>& errors) {
+    std::vector<TableInput> found;
+    std::error_code error;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::none, error);
+    if (error) {
+        errors.push_back(ZeltError::CannotOpen(folder, error.value()));
+        return;
+    }
+    for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
+        if (error) break;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        const fs::path& path = it->path();
+        if (!IsTableName(path.filename().string())) continue;
+        found.push_back({path.string(), path.lexically_relative(folder).string()});
+    }
+    if (error) {
+        errors.push_back(ZeltError::CannotOpen(
+            it == fs::recursive_directory_iterator() ? folder : it->path().string(),
+            error.value()));
+    }
+    if (found.empty() && !error) {
+        errors.push_back(ZeltError::Bad(folder, "no string tables (*.zelt) below this folder"));
+        return;
+    }
+    std::sort(found.begin(), found.end(),
+              [](const TableInput& a, const TableInput& b) { return a.relative < b.relative; });
+    inputs.insert(inputs.end(), found.begin(), found.end());
+}
+
+}  // namespace
+
+bool IsTableName(const std::string& name) {
+    if (name.size() < 5) return false;
+    std::string tail = name.substr(name.size() - 5);
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    });
+    return tail == ".zelt";
+}
+
+std::vector<TableInput> ExpandTableInputs(const std::vector<std::string>& operands,
+                                          std::vector<ZeltError>& errors) {
+    std::vector<TableInput> inputs;
+    for (const std::string& operand : operands) {
+        std::error_code error;
+        if (fs::is_directory(operand, error)) {
+            AddFolder(operand, inputs, errors);
+        } else {
+            inputs.push_back({operand, BaseName(operand)});
+        }
+    }
+    return inputs;
+}

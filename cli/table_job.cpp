@@ -1,0 +1,30 @@
+#include "table_job.h"
+
+#include <new>
+
+#include "subcommand.h"
+#include "table_file.h"
+#include "zelt_error.h"
+
+void Fail(JobReport& report, const ZeltError& error) {
+    report.err += ErrorLine(error);
+    report.failed = true;
+}
+
+JobReport RunTableJob(const std::string& path,
+                      const std::function<void(const StringTable&, JobReport&)>& work) {
+    JobReport report;
+    try {
+        try {
+            TableFile file(path, LockMode::Shared);
+            const StringTable& table = file.ReadHeader();
+            table.CheckRecordCount();
+            work(table, report);
+        } catch (const std::bad_alloc&) {
+            throw ZeltError::Of(ErrorKind::OutOfMemory, path);
+        }
+    } catch (const ZeltError& error) {
+        Fail(report, error);
+    }
+    return report;
+}

@@ -1,0 +1,127 @@
+// zelt export: tables into a translator's format, one output file per table.
+#include <filesystem>
+#include <system_error>
+
+#include "entry_walk.h"
+#include "export_formats.h"
+#include "label_dictionary.h"
+#include "output_file.h"
+#include "subcommand.h"
+#include "table_inputs.h"
+#include "table_job.h"
+#include "zelt_error.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kHelp[] =
+    "Usage: zelt export --format FORMAT [--labels LIST] [-o OUT | --output-dir DIR] [-j N]\n"
+    "                   FILE|DIR...\n"
+    "\n"
+    "Writes each string table FILE, and every *.zelt below each DIR, in FORMAT:\n"
+    "%FORMATS%"
+    "\n"
+    "  --format FORMAT     the format to write (required)\n"
+    "  --labels LIST       label-name list (default: Projects/LabelNames.list in the\n"
+    "                      tool directory)\n"
+    "  -o, --output OUT    write the one table to OUT; '-' is standard output\n"
+    "  --output-dir DIR    write <table file name>.<FORMAT> into DIR (default: the\n"
+    "                      current directory); tables found below a DIR keep their\n"
+    "                      folders there\n"
+    "  -j, --jobs N        tables converted at once (default: the number of cores)\n"
+    "\n"
+    "An output file appears only once it is complete. Exit status: 0 success, 1 a\n"
+    "table failed, 2 usage error.\n";
+
+std::string Help() {
+    std::string formats;
+    for (const ExportFormat& format : ExportFormats()) {
+        std::string name(format.name);
+        name.resize(6, ' ');
+        formats += "  " + name + std::string(format.summary) + "\n";
+    }
+    std::string help = kHelp;
+    help.replace(help.find("%FORMATS%"), 9, formats);
+    return help;
+}
+
+std::string FormatNames() {
+    std::string names;
+    for (const ExportFormat& format : ExportFormats())
+        names += (names.empty() ? "" : ", ") + std::string(format.name);
+    return names;
+}
+
+void ExportTable(const StringTable& table, const ExportFormat& format,
+                 const LabelDictionary& labels, const std::string& tableName,
+                 const std::string& outPath, JobReport& report) {
+    if (outPath != "-") {
+        const fs::path parent = fs::path(outPath).parent_path();
+        std::error_code ignored;  // a folder that cannot be made shows up as the output's error
+        if (!parent.empty()) fs::create_directories(parent, ignored);
+    }
+    FileOutput out(outPath, FileOutput::Mode::Atomic);
+    std::vector<std::string> notes;
+    const std::unique_ptr<FormatSink> sink = format.make(out, {tableName, &notes});
+    WalkEntries(table, labels, *sink);
+    sink->Finish();
+    out.Commit();
+    for (const std::string& note : notes) report.err += "zelt: " + note + "\n";
+}
+
+int Run(const std::vector<std::string_view>& arguments, const CommandContext& context) {
+    const ParsedOptions options = ParseOptions(arguments, {{"format", 0, true},
+                                                           {"labels", 0, true},
+                                                           {"output", 'o', true},
+                                                           {"output-dir", 0, true},
+                                                           {"jobs", 'j', true}});
+    if (options.help) {
+        Print(context.out, Help());
+        return kZeltSuccess;
+    }
+    const std::optional<std::string> formatName = options.Value("format");
+    if (!formatName) throw UsageError("--format is needed: " + FormatNames());
+    const ExportFormat* format = FindExportFormat(*formatName);
+    if (format == nullptr)
+        throw UsageError("unknown format '" + *formatName + "': " + FormatNames());
+    if (options.Has("output") && options.Has("output-dir"))
+        throw UsageError("-o and --output-dir cannot be used together");
+    if (options.operands.empty()) throw UsageError("no FILE or DIR given");
+    const unsigned jobs = JobCount(options, context);
+
+    std::vector<ZeltError> errors;
+    const std::vector<TableInput> inputs = ExpandTableInputs(options.operands, errors);
+    const std::optional<std::string> output = options.Value("output");
+    if (output && inputs.size() + errors.size() != 1)
+        throw UsageError("-o writes one table; use --output-dir for several");
+
+    LabelDictionary labels;
+    if (!LoadLabels(LabelListPath(options, context), labels, context)) return kZeltFailure;
+    for (const ZeltError& error : errors) Print(context.err, ErrorLine(error));
+
+    const std::string outDir = options.Value("output-dir").value_or(".");
+    const bool failed = RunJobs(
+        inputs.size(), jobs,
+        [&](std::size_t i) {
+            const TableInput& input = inputs[i];
+            const std::string outPath =
+                output ? *output
+                       : (fs::path(outDir) / (input.relative + "." + *formatName)).string();
+            const std::string tableName = fs::path(input.path).filename().string();
+            return RunTableJob(input.path, [&](const StringTable& table, JobReport& report) {
+                ExportTable(table, *format, labels, tableName, outPath, report);
+            });
+        },
+        [&](const JobReport& report) {
+            Print(context.out, report.out);
+            Print(context.err, report.err);
+        });
+    return failed || !errors.empty() ? kZeltFailure : kZeltSuccess;
+}
+
+}  // namespace
+
+extern const Subcommand kExportCommand;
+const Subcommand kExportCommand = {"export", "write tables as txt, tsv and translator formats",
+                                   Help, Run};

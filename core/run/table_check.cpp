@@ -1,0 +1,49 @@
+#include "table_check.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "string_table.h"
+#include "utf8.h"
+
+bool TableCheck::CountTooLarge() const {
+    return count >= kRecordCountLimit;
+}
+
+TableCheck CheckTable(const StringTable& table) {
+    TableCheck check;
+    check.count = table.Count();
+    check.entries = table.WholeEntries();
+    std::vector<std::uint32_t> hashes;
+    std::vector<std::uint32_t> offsets;
+    hashes.reserve(check.entries);
+    offsets.reserve(check.entries);
+    for (std::uint32_t i = 0; i < check.entries; ++i) {
+        const TableEntry entry = table.Entry(i);
+        hashes.push_back(entry.hash);
+        if (entry.offset >= table.Bytes().size()) {
+            if (check.pastTheEnd++ == 0) check.firstPastTheEnd = i;
+            continue;
+        }
+        offsets.push_back(entry.offset);
+    }
+    std::sort(hashes.begin(), hashes.end());
+    check.distinctHashes =
+        static_cast<std::uint32_t>(std::unique(hashes.begin(), hashes.end()) - hashes.begin());
+
+    std::sort(offsets.begin(), offsets.end());
+    const std::size_t used = offsets.size();
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    check.sharedTexts = static_cast<std::uint32_t>(used - offsets.size());
+    // A text runs from its offset up to its NUL; the next offset inside that span starts in it.
+    std::uint64_t spanEnd = 0;  // one past the NUL of the text that reaches furthest so far
+    bool first = true;
+    for (const std::uint32_t offset : offsets) {
+        const std::string_view text = table.Text(offset);
+        if (!first && offset < spanEnd) ++check.overlapping;
+        first = false;
+        spanEnd = std::max<std::uint64_t>(spanEnd, std::uint64_t{offset} + text.size() + 1);
+        if (!IsValidUtf8(text)) ++check.notUtf8;
+    }
+    return check;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+class StringTable;
+
+// What a look over a whole table finds, as far as the window would read it.
+struct TableCheck {
+    std::uint32_t count = 0;           // the record count the header states
+    std::uint32_t entries = 0;         // entries whose 8 bytes lie in the file
+    std::uint32_t distinctHashes = 0;  // among those entries
+    std::uint32_t sharedTexts = 0;     // entries whose text offset an earlier entry has too
+    std::uint32_t overlapping = 0;     // texts that begin inside another text
+    std::uint32_t notUtf8 = 0;         // texts that are not valid UTF-8
+    std::uint32_t pastTheEnd = 0;      // texts that begin at or past the end of the file
+    std::optional<std::uint32_t> firstPastTheEnd;  // the entry of the first of those
+
+    bool CountTooLarge() const;
+    // A table the window cannot read whole, or whose entries point outside the file.
+    bool Damaged() const { return CountTooLarge() || entries < count || pastTheEnd > 0; }
+};
+
+TableCheck CheckTable(const StringTable& table);
