@@ -7,7 +7,8 @@ zelt_add_gtest(test_label_hash ${CMAKE_CURRENT_LIST_DIR}/test_label_hash.cpp)
 zelt_add_gtest(test_label_dictionary ${CMAKE_CURRENT_LIST_DIR}/test_label_dictionary.cpp)
 target_link_libraries(test_label_dictionary PRIVATE zelt_run_fixtures)
 zelt_add_gtest(test_string_table ${CMAKE_CURRENT_LIST_DIR}/test_string_table.cpp)
-zelt_add_gtest(test_display_text ${CMAKE_CURRENT_LIST_DIR}/test_display_text.cpp)
+zelt_add_gtest(test_display_text ${CMAKE_CURRENT_LIST_DIR}/test_display_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/test_json_text.cpp)
 # The plain restatement of the decoding rules that the fuzz target also compares against.
 target_include_directories(test_display_text PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
 zelt_add_gtest(test_conversion_run ${CMAKE_CURRENT_LIST_DIR}/test_conversion_run.cpp)
