@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 ToolDirFixture::ToolDirFixture() {
     fs::remove(Path("Parsed"));
     fs::copy_file(ZELT2TXT_PATH, Path("zelt2txt"));
+    fs::copy_file(ZELT_PATH, Path("zelt"));
 }
 
 bool ToolDirFixture::Exists(const std::string& relative) const {
@@ -26,9 +27,10 @@ void ToolDirFixture::Remove(const std::string& relative) const {
     fs::remove(Path(relative));
 }
 
-ProcessResult RunZelt2txt(const ToolDirFixture& tool, const std::vector<std::string>& arguments,
-                          const std::string& workingDir, const std::string& stdoutPath) {
-    const std::string program = tool.Path("zelt2txt");
+ProcessResult RunProgram(const ToolDirFixture& tool, const std::string& name,
+                         const std::vector<std::string>& arguments, const std::string& workingDir,
+                         const std::string& stdoutPath) {
+    const std::string program = tool.Path(name);
     const std::string outPath = stdoutPath.empty() ? tool.Path(".stdout") : stdoutPath;
     const std::string errPath = tool.Path(".stderr");
     std::vector<char*> argv{const_cast<char*>(program.c_str())};

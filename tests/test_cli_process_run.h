@@ -7,7 +7,7 @@
 
 #include "run_fixtures.h"
 
-// A private tool directory holding a copy of the built zelt2txt, so that its defaults
+// A private tool directory holding copies of the built zelt2txt and zelt, so that their defaults
 // (Projects/LabelNames.list, Parsed/) resolve inside it; Parsed/ is left for zelt2txt to make.
 class ToolDirFixture : public TempToolDir {
   public:
@@ -33,10 +33,23 @@ struct ProcessResult {
     std::string err;
 };
 
-// Runs the tool directory's zelt2txt with arguments, in workingDir (the tool directory when
-// empty), with stdout sent to stdoutPath when one is given.
-ProcessResult RunZelt2txt(const ToolDirFixture& tool, const std::vector<std::string>& arguments,
-                          const std::string& workingDir = "", const std::string& stdoutPath = "");
+// Runs the tool directory's program (zelt2txt or zelt) with arguments, in workingDir (the tool
+// directory when empty), with stdout sent to stdoutPath when one is given.
+ProcessResult RunProgram(const ToolDirFixture& tool, const std::string& name,
+                         const std::vector<std::string>& arguments,
+                         const std::string& workingDir = "", const std::string& stdoutPath = "");
+
+inline ProcessResult RunZelt2txt(const ToolDirFixture& tool,
+                                 const std::vector<std::string>& arguments,
+                                 const std::string& workingDir = "",
+                                 const std::string& stdoutPath = "") {
+    return RunProgram(tool, "zelt2txt", arguments, workingDir, stdoutPath);
+}
+
+inline ProcessResult RunZelt(const ToolDirFixture& tool, const std::vector<std::string>& arguments,
+                             const std::string& workingDir = "") {
+    return RunProgram(tool, "zelt", arguments, workingDir);
+}
 
 // The export lines of one entry.
 std::string ExportEntry(const std::string& label, const std::string& text);

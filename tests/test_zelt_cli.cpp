@@ -1,0 +1,114 @@
+// The pieces zelt's subcommands share: options, table inputs from folders, ordered jobs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "command_line.h"
+#include "parallel_jobs.h"
+#include "run_fixtures.h"
+#include "table_inputs.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const std::vector<OptionSpec> kSpecs = {
+    {"format", 0, true},         {"output", 'o', true}, {"jobs", 'j', true},
+    {"ignore-case", 'i', false}, {"fixed", 'F', false},
+};
+
+ParsedOptions Parse(const std::vector<std::string_view>& arguments) {
+    return ParseOptions(arguments, kSpecs);
+}
+
+TEST(ParseOptions, TakesEveryWayOfGivingAValue) {
+    const ParsedOptions parsed =
+        Parse({"a.ZELT", "--format=po", "-o", "out", "-iF", "-j4", "--", "--format", "-"});
+    EXPECT_EQ(parsed.Value("format"), "po");
+    EXPECT_EQ(parsed.Value("output"), "out");
+    EXPECT_TRUE(parsed.Has("ignore-case"));
+    EXPECT_TRUE(parsed.Has("fixed"));
+    EXPECT_EQ(parsed.Number("jobs", 1, 64), 4u);
+    EXPECT_EQ(parsed.operands, (Strings{"a.ZELT", "--format", "-"}));
+    EXPECT_FALSE(parsed.help);
+    EXPECT_TRUE(Parse({"x", "--help"}).help);
+    EXPECT_EQ(ParseOptions({"--word=a", "--word", "b"}, {{"word", 0, true}}).Values("word"),
+              (Strings{"a", "b"}));
+}
+
+TEST(ParseOptions, RefusesWhatIsNotAnOption) {
+    const struct {
+        std::vector<std::string_view> arguments;
+        const char* message;
+    } cases[] = {
+        {{"--frob"}, "unknown option '--frob'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--format"}, "option '--format' needs a value"},
+        {{"--format="}, "option '--format' needs a non-empty value"},
+        {{"--fixed=yes"}, "option '--fixed' takes no value"},
+        {{"-i", "-o"}, "option '-o' needs a value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            Parse(c.arguments);
+            ADD_FAILURE() << "no error";
+        } catch (const UsageError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+    EXPECT_THROW(Parse({"-j", "0"}).Number("jobs", 1, 64), UsageError);
+    EXPECT_THROW(Parse({"-j", "4x"}).Number("jobs", 1, 64), UsageError);
+}
+
+TEST(TableInputs, FindsTablesBelowFoldersInAnyCaseSorted) {
+    TempToolDir dir;
+    for (const char* name : {"game/b.ZELT", "game/a.zelt", "game/sub/c.Zelt", "game/notes.txt",
+                             "game/zelt", "game/.ZELT.bak"})
+        dir.Write(name, "x");
+    std::vector<ZeltError> errors;
+    const std::vector<TableInput> inputs =
+        ExpandTableInputs({dir.Path() + "game", "missing.ZELT"}, errors);
+    EXPECT_TRUE(errors.empty());
+    Strings relative;
+    for (const TableInput& input : inputs) relative.push_back(input.relative);
+    EXPECT_EQ(relative, (Strings{"a.zelt", "b.ZELT", "sub/c.Zelt", "missing.ZELT"}));
+    EXPECT_EQ(inputs[2].path, dir.Path() + "game/sub/c.Zelt");
+}
+
+TEST(TableInputs, AFolderWithoutTablesIsAnError) {
+    TempToolDir dir;
+    dir.Write("empty/readme", "x");
+    std::vector<ZeltError> errors;
+    EXPECT_TRUE(ExpandTableInputs({dir.Path() + "empty"}, errors).empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(CommandLineText(errors[0]),
+              dir.Path() + "empty: no string tables (*.zelt) below this folder");
+}
+
+TEST(RunJobs, ReportsInJobOrderWhateverOrderTheyFinishIn) {
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        Strings emitted;
+        const bool failed = RunJobs(
+            6, threads,
+            [](std::size_t i) {
+                // Later jobs finish first.
+                std::this_thread::sleep_for(std::chrono::milliseconds(5 * (6 - i)));
+                return JobReport{std::to_string(i), "", i == 3};
+            },
+            [&](const JobReport& report) { emitted.push_back(report.out); });
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(emitted, (Strings{"0", "1", "2", "3", "4", "5"}));
+    }
+    EXPECT_FALSE(RunJobs(
+        0, 4, [](std::size_t) { return JobReport{}; }, [](const JobReport&) {}));
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// zelt as a user runs it: its subcommands, folders of tables, failures and usage errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "label_hash.h"
+#include "string_table_writer.h"
+#include "test_cli_process_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kList = "menu.start\r\nmenu.quit\r\nlast.line\r\n";
+
+// A table whose entry table stops after one of its two entries.
+std::string CutTable() {
+    StringTableWriter writer;
+    writer.SetRecordCount(2);
+    writer.AddAt(HashLabel("menu.start"), 0);
+    return writer.Bytes();
+}
+
+class ZeltProcess : public ::testing::Test {
+  protected:
+    void SetUp() override { tool.WriteFile("Projects/LabelNames.list", kList); }
+
+    void WriteTable(const std::string& relative, const std::string& text) {
+        tool.WriteFile(relative, MakeTable({{HashLabel("menu.start"), text},
+                                            {HashLabel("menu.quit"), "Quit"}}));
+    }
+    static std::string Exported(const std::string& text) {
+        return ExportEntry("menu.start", text) + ExportEntry("menu.quit", "Quit");
+    }
+
+    ToolDirFixture tool;
+};
+
+TEST_F(ZeltProcess, TxtExportIsTheTextExportByteForByte) {
+    const std::string sample = std::string(ZELT_SAMPLE_DIR) + "/sample.ZELT";
+    const std::string labels = std::string(ZELT_SAMPLE_DIR) + "/Projects/LabelNames.list";
+    const ProcessResult result =
+        RunZelt(tool, {"export", "--format", "txt", "--labels", labels, sample});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(tool.ReadFile("sample.ZELT.txt"),
+              ToolDirFixture::ReadAbsolute(std::string(ZELT_TEST_DATA_DIR) + "/sample.ZELT.txt"));
+    // The rows to standard output are zelt2txt's rows.
+    const ProcessResult rows =
+        RunZelt(tool, {"export", "--format=tsv", "--labels", labels, "-o", "-", sample});
+    EXPECT_EQ(rows.exitCode, 0);
+    EXPECT_EQ(rows.out, RunZelt2txt(tool, {"--rows", "--labels", labels, sample}).out);
+}
+
+TEST_F(ZeltProcess, FolderIsMirroredAndReportedInOrderWhateverTheJobs) {
+    WriteTable("game/b.ZELT", "b");
+    WriteTable("game/a.zelt", "a");
+    tool.WriteFile("game/cut/c.ZELT", CutTable());
+    WriteTable("game/cut/d.ZELT", "d");
+    tool.WriteFile("game/readme.txt", "not a table");
+    for (const char* jobs : {"1", "8"}) {
+        SCOPED_TRACE(jobs);
+        fs::remove_all(tool.Path("out"));
+        tool.WriteFile("out/cut/c.ZELT.txt", "an earlier export");
+        const ProcessResult result =
+            RunZelt(tool, {"export", "-j", jobs, "--format", "txt", "--output-dir", "out", "game"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err,
+                  "zelt: game/cut/c.ZELT: entry 1 (offset 16): lies beyond the end of "
+                  "the file (record count 2)\n");
+        EXPECT_EQ(tool.ReadFile("out/a.zelt.txt"), Exported("a"));
+        EXPECT_EQ(tool.ReadFile("out/b.ZELT.txt"), Exported("b"));
+        EXPECT_EQ(tool.ReadFile("out/cut/d.ZELT.txt"), Exported("d"));
+        EXPECT_EQ(tool.ReadFile("out/cut/c.ZELT.txt"), "an earlier export")
+            << "a failed export leaves what was there";
+        std::size_t files = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(tool.Path("out")))
+            files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 4u) << "no temporary files are left behind";
+    }
+}
+
+TEST_F(ZeltProcess, AnUnreadableListIsNamedOnceAndNothingIsWritten) {
+    WriteTable("a.ZELT", "a");
+    WriteTable("b.ZELT", "b");
+    const ProcessResult result =
+        RunZelt(tool, {"export", "--format", "txt", "--labels", "gone.list", "a.ZELT", "b.ZELT"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "zelt: gone.list: cannot open: No such file or directory\n");
+    EXPECT_FALSE(tool.Exists("a.ZELT.txt"));
+}
+
+TEST_F(ZeltProcess, UsageErrorsAreOneLineAndExitTwo) {
+    WriteTable("a.ZELT", "a");
+    WriteTable("b.ZELT", "b");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{}, "zelt: no subcommand given (see zelt help)"},
+        {{"frobnicate"}, "zelt: unknown subcommand 'frobnicate' (see zelt help)"},
+        {{"export", "a.ZELT"},
+         "zelt export: --format is needed: txt, tsv (see zelt export --help)"},
+        {{"export", "--format", "doc", "a.ZELT"},
+         "zelt export: unknown format 'doc': txt, tsv (see zelt export --help)"},
+        {{"export", "--format", "txt", "-o", "x", "a.ZELT", "b.ZELT"},
+         "zelt export: -o writes one table; use --output-dir for several (see zelt export --help)"},
+        {{"export", "--format", "txt", "--jobs", "0", "a.ZELT"},
+         "zelt export: option --jobs needs a number from 1 to 1024, not '0' (see zelt export "
+         "--help)"},
+        {{"verify"}, "zelt verify: no FILE or DIR given (see zelt verify --help)"},
+        {{"hash", "--frob"}, "zelt hash: unknown option '--frob' (see zelt hash --help)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ProcessResult result = RunZelt(tool, c.arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err, c.message + "\n");
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST_F(ZeltProcess, VerifyTellsSoundTablesFromDamagedOnes) {
+    WriteTable("sound.ZELT", "a");
+    tool.WriteFile("cut.ZELT", CutTable());
+    StringTableWriter outside;
+    outside.Add(1, "shared");
+    outside.Add(2, "shared");
+    outside.AddAt(3, 0x7FFFFFFF);
+    outside.Add(4, "not \xC3 UTF-8");
+    tool.WriteFile("outside.ZELT", outside.Bytes());
+    const ProcessResult sound = RunZelt(tool, {"verify", "sound.ZELT"});
+    EXPECT_EQ(sound.exitCode, 0);
+    EXPECT_EQ(sound.out,
+              "sound.ZELT: ok, 2 entries, 2 distinct hashes, 0 sharing a text, 0 overlapping, 0 "
+              "not valid UTF-8, 0 past the end\n");
+    const ProcessResult damaged = RunZelt(tool, {"verify", "cut.ZELT", "outside.ZELT"});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_EQ(damaged.out,
+              "cut.ZELT: damaged, 1 of 2 entries, 1 distinct hash, 0 sharing a text, 0 "
+              "overlapping, 0 not valid UTF-8, 0 past the end\n"
+              "outside.ZELT: damaged, 4 entries, 4 distinct hashes, 1 sharing a text, 0 "
+              "overlapping, 1 not valid UTF-8, 1 past the end\n");
+    EXPECT_EQ(damaged.err,
+              "zelt: cut.ZELT: entry 1 (offset 16): lies beyond the end of the file (record "
+              "count 2)\n"
+              "zelt: outside.ZELT: entry 2: 1 text begins at or past the end of the file (59 "
+              "bytes), this the first\n");
+}
+
+TEST_F(ZeltProcess, HashHelpAndVersion) {
+    const ProcessResult hash = RunZelt(tool, {"hash", "abc", "", "ABC"});
+    EXPECT_EQ(hash.exitCode, 0);
+    EXPECT_EQ(hash.out, "ED131F5B\n\nED131F5B\n");
+    EXPECT_EQ(RunZelt(tool, {"--version"}).out, "zelt " ZELT_VERSION "\n");
+    const ProcessResult help = RunZelt(tool, {"help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* name : {"export", "verify", "hash"})
+        EXPECT_NE(help.out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
+    EXPECT_EQ(RunZelt(tool, {"help", "export"}).out, RunZelt(tool, {"export", "--help"}).out);
+}
+
+}  // namespace
