@@ -58,8 +58,8 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
         const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
         if (begin == 0 || address < begin || address >= slot.end.load(std::memory_order_acquire))
             continue;
-        const std::uintptr_t page = address & ~(guards.pageSize - 1);
-        void* zeros = ::mmap(reinterpret_cast<void*>(page), guards.pageSize, PROT_READ,
+        char* page = static_cast<char*>(info->si_addr) - (address & (guards.pageSize - 1));
+        void* zeros = ::mmap(page, guards.pageSize, PROT_READ,
                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (zeros == MAP_FAILED) break;
         if (std::atomic<bool>* cut = slot.cut.load(std::memory_order_acquire))

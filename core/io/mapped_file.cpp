@@ -27,14 +27,12 @@ int OpenLocked(const std::string& path, LockMode mode, struct stat& info) {
     if (fd < 0) throw ZeltError::CannotOpen(path, errno);
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    int error = 0;
-    if (::fstat(fd, &info) != 0) {
-        error = errno;
-    } else if (S_ISDIR(info.st_mode)) {
-        error = EISDIR;
-    } else if (::flock(fd, (mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        error = errno;
-    }
+    const int lock = (mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    const int error = [&] {
+        if (::fstat(fd, &info) != 0) return errno;
+        if (S_ISDIR(info.st_mode)) return EISDIR;
+        return ::flock(fd, lock) != 0 ? errno : 0;
+    }();
     if (error != 0) {
         CloseQuietly(fd);
         throw ZeltError::CannotOpen(path, error);

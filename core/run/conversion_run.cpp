@@ -93,7 +93,7 @@ void RunSteps(ConversionView& view, LabelDictionary& labels, const std::string& 
     WalkEntries(table, labels, sink);
 }
 
-std::exception_ptr AsRunError(std::exception_ptr error) {
+std::exception_ptr AsRunError(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::bad_alloc&) {
