@@ -46,11 +46,12 @@ struct PlainHits {
 
 inline std::map<std::uint32_t, PlainHits> Search(const LabelPattern& pattern,
                                                  std::span<const std::uint32_t> targets) {
-    const std::set<std::uint32_t> wanted(targets.begin(), targets.end());
+    std::vector<std::uint32_t> wanted(targets.begin(), targets.end());
+    std::sort(wanted.begin(), wanted.end());
     std::map<std::uint32_t, PlainHits> found;
     ForEachCandidate(pattern, [&](const std::string& name) {
         const std::uint32_t hash = HashLabel(name);
-        if (!wanted.contains(hash)) return;
+        if (!std::binary_search(wanted.begin(), wanted.end(), hash)) return;
         PlainHits& hits = found[hash];
         ++hits.hits;
         hits.names.insert(name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -16,6 +17,9 @@
 namespace {
 
 using namespace label_hash_steps;
+
+// Table lookups and inserts go in batches of this many, their lines prefetched first.
+constexpr std::uint64_t kBatch = 32;
 
 // The hits one thread found: per hash its count and its smallest distinct names.
 class HitCollector {
@@ -75,9 +79,17 @@ class Search {
            const LabelSearchOptions& options)
         : options_(options),
           targets_(targets.begin(), targets.end()),
-          plan_(PlanLabelSearch(pattern, Distinct(targets_), options.tail_slots)),
-          needed_(SaturatingProduct(targets_.size(), plan_.tails)),
-          finals_(targets_.size()) {
+          plan_(PlanLabelSearch(pattern, Distinct(targets_), options.tail_slots)) {
+        // A level after a slot of one string would hold what the level before it holds.
+        const std::size_t n = plan_.slots.size();
+        std::uint64_t tails = 1;
+        levels_.resize(n - plan_.split + 1);
+        for (std::size_t k = n + 1; k-- > plan_.split;) {
+            if (k < n) tails = SaturatingProduct(tails, plan_.slots[k].Size());
+            if (k == plan_.split || k == n || plan_.slots[k - 1].Size() > 1)
+                levels_[k - plan_.split] =
+                    std::make_unique<StateSet>(SaturatingProduct(targets_.size(), tails));
+        }
         threads_ = options.threads != 0 ? options.threads
                                         : std::max(1u, std::thread::hardware_concurrency());
     }
@@ -124,11 +136,16 @@ class Search {
         return plan_.slots[slot].Element(index, scratch);
     }
 
-    // Work items: one target with one string of the last slot, so that a single target with a
-    // large tail still spreads over every thread.
+    // The states before slot k from which some target is reached through slots k.. (the
+    // split's is the table the prefixes are looked up in, the end's holds the targets' states
+    // before the closing mix); null where the slot before k has a single string.
+    StateSet* Level(std::size_t k) const { return levels_[k - plan_.split].get(); }
+
+    // Work items: one target, with one string of the last slot when the tail has two slots or
+    // more, so that a single target with a large tail still spreads over the threads.
     void BuildTables() {
-        const std::size_t n = plan_.slots.size();
-        const std::uint64_t per_target = plan_.split < n ? plan_.slots[n - 1].Size() : 1;
+        const std::size_t n = plan_.slots.size(), tail = n - plan_.split;
+        const std::uint64_t per_target = tail >= 2 ? plan_.slots[n - 1].Size() : 1;
         const std::uint64_t items = targets_.size() * per_target;
         NumberText scratch;
         for (;;) {
@@ -136,24 +153,38 @@ class Search {
             if (first >= items) return;
             for (std::uint64_t item = first; item < std::min(items, first + 64); ++item) {
                 const std::uint32_t state = UndoFinish(targets_[item / per_target]);
-                if (item % per_target == 0) finals_.Insert(state);
-                if (plan_.split == n) {
-                    needed_.Insert(state);
-                } else {
+                if (item % per_target == 0) Level(n)->Insert(state);
+                if (tail == 1) Unwind(n, state);
+                if (tail >= 2)
                     Unwind(n - 1, UndoAll(state, Element(n - 1, item % per_target, scratch)));
-                }
             }
         }
     }
 
-    // state is the one before slot `end`; walks back over every string of the slots before it
-    // down to the split.
+    // state is the one before slot `end` (past the split); walks back over every string of the
+    // slots before it down to the split, filling the levels on the way.
     void Unwind(std::size_t end, std::uint32_t state) {
-        if (end == plan_.split) return needed_.Insert(state);
+        if (end < plan_.slots.size()) {
+            if (StateSet* level = Level(end)) level->Insert(state);
+        }
         const LabelSlot& slot = plan_.slots[end - 1];
         NumberText scratch;
-        for (std::uint64_t i = 0; i < slot.Size(); ++i)
-            Unwind(end - 1, UndoAll(state, slot.Element(i, scratch)));
+        if (end - 1 > plan_.split) {
+            for (std::uint64_t i = 0; i < slot.Size(); ++i)
+                Unwind(end - 1, UndoAll(state, slot.Element(i, scratch)));
+            return;
+        }
+        // Into the split's table, in batches whose lines are prefetched first.
+        StateSet& needed = *Level(plan_.split);
+        std::uint32_t states[kBatch];
+        for (std::uint64_t i = 0; i < slot.Size(); i += kBatch) {
+            const std::uint64_t size = std::min(kBatch, slot.Size() - i);
+            for (std::uint64_t j = 0; j < size; ++j) {
+                states[j] = UndoAll(state, slot.Element(i + j, scratch));
+                needed.Prefetch(states[j]);
+            }
+            for (std::uint64_t j = 0; j < size; ++j) needed.Insert(states[j]);
+        }
     }
 
     // The per-thread state of the prefix odometer.
@@ -183,7 +214,7 @@ class Search {
     void RunChunk(Cursor& cursor, std::uint64_t first, std::uint64_t count) {
         const std::size_t split = plan_.split;
         if (split == 0) {
-            if (needed_.Contains(0)) Forward(cursor, 0, 0);
+            if (Level(0)->Contains(0)) Forward(cursor, 0, 0);
             return;
         }
         for (std::size_t k = split; k-- > 0;) {
@@ -215,37 +246,37 @@ class Search {
     // The hot loop: each string of the last prefix slot from the shared state before it, in
     // batches whose table lines are prefetched before they are probed.
     void LastSlot(Cursor& cursor, std::uint64_t begin, std::uint64_t end) {
-        constexpr std::uint64_t kBatch = 16;
         const std::size_t last = plan_.split - 1;
         const LabelSlot& slot = plan_.slots[last];
         const std::uint32_t base = cursor.states[last];
+        const StateSet& needed = *Level(plan_.split);
         NumberText scratch;
         std::uint32_t states[kBatch];
         for (std::uint64_t i = begin; i < end; i += kBatch) {
             const std::uint64_t size = std::min(kBatch, end - i);
             for (std::uint64_t j = 0; j < size; ++j) {
                 states[j] = StepAll(base, slot.Element(i + j, scratch));
-                needed_.Prefetch(states[j]);
+                needed.Prefetch(states[j]);
             }
             for (std::uint64_t j = 0; j < size; ++j) {
-                if (!needed_.Contains(states[j])) continue;
+                if (!needed.Contains(states[j])) continue;
                 cursor.digits[last] = i + j;
                 Forward(cursor, plan_.split, states[j]);
             }
         }
     }
 
-    // A prefix state in the table: some target may be reached through some tail, so every
-    // tail is walked forward and checked against the targets.
+    // state, the one before slot, is in its level: walks the tail forward, through the strings
+    // whose next state is in the next level too.
     void Forward(Cursor& cursor, std::size_t slot, std::uint32_t state) {
-        if (slot == plan_.slots.size()) {
-            if (finals_.Contains(state)) Confirm(cursor);
-            return;
-        }
+        if (slot == plan_.slots.size()) return Confirm(cursor);
+        const StateSet* next = Level(slot + 1);
         NumberText scratch;
         for (std::uint64_t i = 0; i < plan_.slots[slot].Size(); ++i) {
+            const std::uint32_t after = StepAll(state, Element(slot, i, scratch));
+            if (next != nullptr && !next->Contains(after)) continue;
             cursor.digits[slot] = i;
-            Forward(cursor, slot + 1, StepAll(state, Element(slot, i, scratch)));
+            Forward(cursor, slot + 1, after);
         }
     }
 
@@ -265,8 +296,7 @@ class Search {
     const LabelSearchOptions& options_;
     std::vector<std::uint32_t> targets_;  // sorted, distinct
     LabelSearchPlan plan_;
-    StateSet needed_;  // the states before the tail that lead to a target
-    StateSet finals_;  // the states before the closing mix of every target
+    std::vector<std::unique_ptr<StateSet>> levels_;  // see Level()
     unsigned threads_ = 1;
     std::uint64_t chunk_ = 1, chunks_ = 0;
     std::atomic<std::uint64_t> next_build_{0}, next_chunk_{0}, candidates_{0};
