@@ -59,7 +59,6 @@ class LabelSlot {
         if (numbers_) return WriteNumber(first_ + index, scratch);
         return std::string_view(bytes_).substr(ends_[index], ends_[index + 1] - ends_[index]);
     }
-    std::string_view Element(std::uint64_t index) const;  // strings only
 
   private:
     std::string_view WriteNumber(std::uint64_t value, NumberText& scratch) const;

@@ -19,7 +19,8 @@ struct LabelSearchPlan {
     std::uint64_t tails = 1;     // tail combinations
 };
 
-// The table of needed states is kept to this many states (64 MiB at most half full).
+// The table of needed states is kept to this many states: 80 MiB with its filter, at most
+// half full.
 inline constexpr std::uint64_t kMaxNeededStates = std::uint64_t{1} << 23;
 
 // tail_slots, when given, is clamped to the plan's slot count; otherwise the split with the
