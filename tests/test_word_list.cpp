@@ -1,0 +1,80 @@
+#include "word_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(SplitWordList, OneWordALineWithBlankLinesSkipped) {
+    const struct {
+        std::string bytes;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"guard\nsmith\n", {"guard", "smith"}},
+        {"guard\r\nsmith", {"guard", "smith"}},
+        {"\n\r\nguard\n\n", {"guard"}},
+        {"a b\rc\n", {"a b\rc"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        EXPECT_EQ(SplitWordList(c.bytes), c.words);
+    }
+}
+
+TEST(WordListName, IsTheFileNameWithoutFolderAndExtension) {
+    const std::pair<const char*, const char*> cases[] = {{"lists/names.txt", "names"},
+                                                         {"names", "names"},
+                                                         {"/a.b/names", "names"},
+                                                         {"npc.names.txt", "npc.names"},
+                                                         {".hidden", ".hidden"}};
+    for (const auto& [path, name] : cases) EXPECT_EQ(WordListName(path), name) << path;
+}
+
+class LoadWordListTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zelt-words-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(LoadWordListTest, ReadsTheWordsUnderTheBaseName) {
+    const LoadedWordList loaded = LoadWordList(Write("names.txt", "guard\r\nsmith\r\n"));
+    EXPECT_EQ(loaded.error, "");
+    EXPECT_EQ(loaded.list.name, "names");
+    EXPECT_EQ(loaded.list.words, (std::vector<std::string>{"guard", "smith"}));
+}
+
+TEST_F(LoadWordListTest, RefusesWhatIsNoWordList) {
+    const struct {
+        std::string path;
+        const char* error;
+    } cases[] = {
+        {dir_ + "/missing.txt", "cannot open word list: No such file or directory"},
+        {dir_, "is a directory, not a word list"},
+        {Write("empty.txt", ""), "no words in the list"},
+        {Write("blank.txt", "\r\n\n"), "no words in the list"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(LoadWordList(c.path).error, c.error);
+    }
+}
+
+}  // namespace
