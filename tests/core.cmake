@@ -12,3 +12,5 @@ zelt_add_gtest(test_display_text ${CMAKE_CURRENT_LIST_DIR}/test_display_text.cpp
 target_include_directories(test_display_text PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
 zelt_add_gtest(test_conversion_run ${CMAKE_CURRENT_LIST_DIR}/test_conversion_run.cpp)
 target_link_libraries(test_conversion_run PRIVATE zelt_run_fixtures)
+zelt_add_gtest(test_tool_directory ${CMAKE_CURRENT_LIST_DIR}/test_tool_directory.cpp)
+target_link_libraries(test_tool_directory PRIVATE zelt_run_fixtures)
