@@ -8,12 +8,13 @@
 #include <QIcon>
 #include <QMessageBox>
 
+#include "about_window.h"
 #include "app_fonts.h"
+#include "box_palette.h"
 #include "conversion_run.h"
 #include "error_display.h"
 #include "label_hash.h"
 #include "row_list_view.h"
-#include "about_window.h"
 #include "ui_main_window.h"
 #include "version.h"
 #include "window_placement.h"
@@ -32,7 +33,8 @@ QString FromBytes(std::string_view bytes) {
 }  // namespace
 
 QString MainWindowTitle() {
-    return QString::fromUtf8(kApplicationTitle) + QStringLiteral(" v") + QString::fromUtf8(kVersion);
+    return QString::fromUtf8(kApplicationTitle) + QStringLiteral(" v") +
+           QString::fromUtf8(kVersion);
 }
 
 TMain::TMain(std::string toolDirectory, QWidget* parent)
@@ -44,8 +46,11 @@ TMain::TMain(std::string toolDirectory, QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(813, 604);
+    new FirstShowingCentred(*this);
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
     ApplyFonts();
+    KeepReadableWhenDisabled(*ui_->edtText);
+    KeepReadableWhenDisabled(*ui_->edtHash);
     ui_->btnOpen->setFocus(Qt::OtherFocusReason);
     ConnectHandlers();
     Guarded([this] { FormCreate(); });
@@ -249,11 +254,4 @@ void TMain::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
-}
-
-void TMain::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (placed_) return;
-    placed_ = true;
-    CentreOnDesktop(*this);
 }

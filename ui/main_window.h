@@ -57,7 +57,6 @@ class TMain : public QWidget, public ConversionView {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
   private:
     void ConnectHandlers();
@@ -74,7 +73,6 @@ class TMain : public QWidget, public ConversionView {
     bool busy_ = false;
     bool running_ = false;
     bool closeRequested_ = false;
-    bool placed_ = false;
 };
 
 // The main window's title: the application title and the version.
