@@ -4,6 +4,7 @@ if(TARGET zelt_ui)
   add_executable(test_ui
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_main.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_about.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_ui_desktop.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_error_display.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_main_window.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_row_store.cpp
