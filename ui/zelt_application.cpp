@@ -19,6 +19,8 @@ void LoadUiResources() {
 ZeltApplication::ZeltApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // Not the display name: Qt would append that to every window title.
     setApplicationName(QString::fromUtf8(kApplicationTitle));
+    // Desktops match the windows to velmora-zelt-parser.desktop, its name and icon, by this.
+    setDesktopFileName(QStringLiteral("velmora-zelt-parser"));
     LoadUiResources();
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
 }
