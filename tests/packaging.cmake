@@ -1,6 +1,7 @@
 # The installation and the Debian package of this build, each checked in a scratch folder.
-# A sanitizer build is no product to install, so these run in the plain build only.
-if(NOT ZELT_SANITIZE)
+# A sanitizer build is no product to install, and one without the window lacks half of it:
+# these run in the plain, whole build only.
+if(NOT ZELT_SANITIZE AND TARGET velmora-zelt-parser)
   foreach(check install package)
     add_test(NAME packaging_${check}
       COMMAND ${CMAKE_CURRENT_LIST_DIR}/packaging/test_${check}.sh ${CMAKE_BINARY_DIR}
