@@ -10,6 +10,7 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 sizes=${ZELT_BENCH_SIZES:-"100000 1000000"}
+# shellcheck source=SCRIPTDIR/../tests/e2e/x_session.sh
 source "$root/tests/e2e/x_session.sh"
 cmake --build "$build" --target velmora-zelt-parser zelt2txt make_bench_input -j "${ZELT_JOBS:-8}" >/dev/null ||
     exit 2

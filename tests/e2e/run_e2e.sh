@@ -13,6 +13,7 @@ set -uo pipefail
 [[ $# -ge 3 ]] || { echo "usage: $0 PROGRAM TOOL_DIR EXPECTED_EXPORT [OUT_DIR]" >&2; exit 64; }
 program=$1 tool_source=$2 expected=$3
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=SCRIPTDIR/x_session.sh
 source "$here/x_session.sh"
 
 work=$(mktemp -d)
@@ -81,7 +82,7 @@ finish_run() {
 press_exit() {
     local what=$1
     xs_click "$main" "${exit_at[@]}"
-    if ! xs_wait_exit; then
+    if ! xs_wait_exit "$XS_TIMEOUT"; then
         fail "$what: [EXIT] did not end the program"
     elif ((XS_EXIT_STATUS != 0)); then
         fail "$what: the program ended with status $XS_EXIT_STATUS"

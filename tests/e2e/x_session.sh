@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A private X session for driving the real window: Xvfb, the openbox window manager, one
 # program under test, and the steps a person takes (find a window, click, type, look).
 # Sourced by bash scripts; every function reports failure through its status and a message on
@@ -18,7 +19,7 @@
 # XS_TIMEOUT (default 30) bounds every wait in seconds.
 
 XS_TIMEOUT=${XS_TIMEOUT:-30}
-XS_XVFB_PID="" XS_WM_PID="" XS_APP_PID=""
+XS_XVFB_PID="" XS_WM_PID="" XS_APP_PID="" XS_EXIT_STATUS=""
 
 xs_fail() {
     echo "x_session: $*" >&2
@@ -53,7 +54,8 @@ xs_start() {
         3>"$display_file" >"$work/xvfb.log" 2>&1 &
     XS_XVFB_PID=$!
     xs_until "[[ -s $display_file ]]" 10 || xs_fail "Xvfb gave no display (see $work/xvfb.log)" || return 1
-    export DISPLAY=":$(tr -dc 0-9 <"$display_file")"
+    DISPLAY=":$(tr -dc 0-9 <"$display_file")"
+    export DISPLAY
     xs_until "xdpyinfo >/dev/null 2>&1" 10 || xs_fail "Xvfb on $DISPLAY does not answer" || return 1
     # openbox keeps its settings under HOME: a scratch one leaves the user's alone.
     HOME=$work/wm-home XDG_CONFIG_HOME=$work/wm-home/.config openbox >"$work/openbox.log" 2>&1 &
@@ -164,6 +166,7 @@ xs_shot() {
 xs_wait_exit() {
     xs_until "! xs_app_alive" "${1:-$XS_TIMEOUT}" || xs_fail "the program did not end" || return 1
     wait "$XS_APP_PID"
+    # shellcheck disable=SC2034  # read by the scripts that source this one
     XS_EXIT_STATUS=$?
     XS_APP_PID=""
 }

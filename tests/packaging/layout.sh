@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the install and package tests: compares a list of installed files (paths under
 # the prefix, one a line, on stdin) with install_layout.txt.
 check_layout() {

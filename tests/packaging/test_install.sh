@@ -7,6 +7,7 @@ set -uo pipefail
 [[ $# -eq 3 ]] || { echo "usage: $0 BUILD_DIR EXPECTED_SAMPLE_EXPORT VERSION" >&2; exit 64; }
 build=$1 expected_export=$2 project_version=$3
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=SCRIPTDIR/layout.sh
 source "$here/layout.sh"
 
 work=$(mktemp -d)
