@@ -11,6 +11,9 @@
 
 #include "zelt_error.h"
 
+namespace {
+
+// The width a window needs for its caption to show whole in a window manager's title bar.
 int CaptionWidth(const QWidget& window) {
     // Window managers draw the caption in a bold face of about the window's size, beside the
     // window's icon and up to three buttons of the title bar's height.
@@ -19,6 +22,8 @@ int CaptionWidth(const QWidget& window) {
     const int titleBar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
     return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + 5 * titleBar;
 }
+
+}  // namespace
 
 void ShowDefaultError(std::string_view message) {
     const std::string shown = WithFullStop(message);

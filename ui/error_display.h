@@ -8,11 +8,6 @@
 // The application title: the task list's name and the caption of the error display.
 inline constexpr const char* kApplicationTitle = "Velmora ZELT Parser";
 
-class QWidget;
-
-// The width a window needs for its caption to show whole in a window manager's title bar.
-int CaptionWidth(const QWidget& window);
-
 // The default error display: one application-modal box with the message and the full-stop rule.
 void ShowDefaultError(std::string_view message);
 void ShowDefaultError(const std::exception& error);
