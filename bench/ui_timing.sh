@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whole-process timing of the window under Xvfb: for each table size, the time from Enter in
-# the open-file dialog to the Done box (as the window driver logs it), and the window's memory
+# the open-file dialog to the Done box (polled every 50 ms or so), and the window's memory
 # per row above the empty window's (VmRSS before [OPEN] against VmRSS and VmHWM at the Done box);
 # then zelt2txt on the same table and list. Exits 1 when a target is missed.
 #   bench/ui_timing.sh [BUILD_DIR]   default build/ (a Release or RelWithDebInfo build)
@@ -10,16 +10,17 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 sizes=${ZELT_BENCH_SIZES:-"100000 1000000"}
-driver=$root/../shared/tools/drive-window.sh
-[[ -f $driver ]] || { echo "ui_timing: the window driver $driver is absent" >&2; exit 2; }
+# shellcheck source=SCRIPTDIR/../tests/e2e/x_session.sh
+source "$root/tests/e2e/x_session.sh"
 cmake --build "$build" --target velmora-zelt-parser zelt2txt make_bench_input -j "${ZELT_JOBS:-8}" >/dev/null ||
     exit 2
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'xs_stop; rm -rf "$work"' EXIT
 status_kib() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$2/status" 2>/dev/null; }
 now_ms() { date +%s%3N; }
 missed=0
+xs_start "$work/x" || exit 2
 
 printf '%-9s %-12s %-14s %-14s %-14s %-12s\n' entries window_ms rss_bytes/row hwm_bytes/row zelt2txt_ms target
 run=0
@@ -32,34 +33,40 @@ for entries in $sizes; do
     "$build/sample/make_bench_input" "$data" "$entries" "$names" || exit 2
     cp "$build/bin/velmora-zelt-parser" "$tool/"
     cp "$data/bench.list" "$tool/Projects/LabelNames.list"
-    out=$work/out-$run
 
-    bash "$driver" --title '^Velmora ZELT Parser v1\.0\.0\.1$' --click 45,564 --file "$data/bench.ZELT" \
-        --out "$out" --shots box --settle 1 --run-timeout 300 -- "$tool/velmora-zelt-parser" \
-        >"$work/drive-$run.txt" 2>&1 &
-    drive=$!
-    # Sample the window's memory until the driver ends: the empty window's before the click,
-    # and the last sample once the Done box is up (the driver waits a second before its shot).
-    pid="" base_kib="" rss_kib="" hwm_kib=""
-    while kill -0 "$drive" 2>/dev/null; do
-        log=$out/drive.log
-        [[ -z $pid && -f $log ]] && pid=$(sed -n 's/.*started .* pid \([0-9]*\)$/\1/p' "$log")
-        if [[ -n $pid ]]; then
-            if ! grep -q 'clicked' "$log"; then
-                base_kib=$(status_kib VmRSS "$pid")
-            elif grep -q 'box .* ms after Enter' "$log"; then
-                r=$(status_kib VmRSS "$pid") h=$(status_kib VmHWM "$pid")
-                [[ -n $r ]] && rss_kib=$r hwm_kib=$h
-            fi
+    xs_launch "$work/app-$run.log" "$tool/velmora-zelt-parser"
+    main=$(xs_wait_window '^Velmora ZELT Parser v[0-9.]+$') || exit 1
+    sleep 1  # the empty window settled: its memory is the base
+    base_kib=$(status_kib VmRSS "$XS_APP_PID")
+    xs_click "$main" 45 564
+    dialog=$(xs_wait_window '^(Open|Open File)$' "$main") || exit 1
+    xs_activate "$dialog"
+    xs_key ctrl+a
+    xs_type "$data/bench.ZELT"
+    xs_key Return
+    start=$(now_ms)
+    # From Enter to the Done box, with the window's memory sampled until the box is up.
+    box="" rss_kib="" hwm_kib="" retried=0
+    while [[ -z $box ]]; do
+        box=$(XS_TIMEOUT=0 xs_wait_new_window "$main" "$dialog" 2>/dev/null) || box=""
+        r=$(status_kib VmRSS "$XS_APP_PID") h=$(status_kib VmHWM "$XS_APP_PID")
+        [[ -n $r ]] && rss_kib=$r hwm_kib=$h
+        xs_app_alive || { echo "ui_timing: the window ended during the run" >&2; exit 1; }
+        if ((!retried && $(now_ms) - start > 3000)) && xs_find_window '^(Open|Open File)$' "$main" >/dev/null; then
+            retried=1  # a completer pop-up took the first Enter
+            xs_activate "$dialog"
+            xs_key Return
         fi
-        sleep 0.05
+        (($(now_ms) - start < 300000)) || { echo "ui_timing: no box within 300 s" >&2; exit 1; }
+        [[ -n $box ]] || sleep 0.05
     done
-    wait "$drive"
-    window_ms=$(sed -n 's/.* box .* \([0-9]*\) ms after Enter$/\1/p' "$out/drive.log")
-    box=$(cat "$out/box-title.txt" 2>/dev/null)
-    if [[ $box != Done || -z $window_ms || -z $base_kib || -z $rss_kib ]]; then
-        echo "ui_timing: the run of $entries entries did not end in the Done box ('$box'):" >&2
-        tail -n 5 "$out/drive.log" >&2
+    window_ms=$(($(now_ms) - start))
+    box_title=$(xdotool getwindowname "$box")
+    xs_activate "$box"
+    xs_key Return
+    xs_stop_pid "$XS_APP_PID"
+    if [[ $box_title != Done || -z $base_kib || -z $rss_kib ]]; then
+        echo "ui_timing: the run of $entries entries did not end in the Done box ('$box_title')" >&2
         exit 1
     fi
     cmp -s "$tool/Parsed/bench.ZELT.txt" /dev/null && { echo "ui_timing: empty export" >&2; exit 1; }

@@ -97,14 +97,16 @@ std::string_view CliUsageText() {
            "--hash prints the label hash of each NAME as eight hexadecimal digits.\n"
            "\n"
            "  --labels LIST     label-name list (default: Projects/LabelNames.list\n"
-           "                    beside the program)\n"
+           "                    in the tool directory)\n"
            "  --output-dir DIR  export directory, created when missing (default: Parsed\n"
-           "                    beside the program)\n"
+           "                    in the tool directory)\n"
            "  --rows            print the rows instead of writing exports\n"
            "  --hash            print label hashes of the NAMEs\n"
            "  --help            show this text\n"
            "  --version         show the version\n"
            "  --                end of options: what follows is FILEs or NAMEs\n"
            "\n"
-           "Exit status: 0 success, 1 a FILE failed, 2 usage error.\n";
+           "Exit status: 0 success, 1 a FILE failed, 2 usage error.\n"
+           "The tool directory is the program's own, or once installed\n"
+           "~/.local/share/velmora-zelt-parser/ (see zelt2txt(1)).\n";
 }

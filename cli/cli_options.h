@@ -11,8 +11,8 @@ enum class CliMode { Convert, Rows, Hash, Help, Version };
 
 struct CliOptions {
     CliMode mode = CliMode::Convert;
-    std::optional<std::string> labelListPath;    // --labels; default beside the program
-    std::optional<std::string> outputDirectory;  // --output-dir; default beside the program
+    std::optional<std::string> labelListPath;    // --labels; default in the tool directory
+    std::optional<std::string> outputDirectory;  // --output-dir; default in the tool directory
     std::vector<std::string> operands;           // the FILEs, or the NAMEs of --hash
 };
 

@@ -10,7 +10,7 @@ packages=(
     xvfb xauth xdotool x11-utils imagemagick openbox fonts-dejavu-core fonts-wine file
     time
     translate-toolkit gettext libre2-dev clang-tidy
-    desktop-file-utils appstream shared-mime-info xdg-utils lintian dpkg-dev fakeroot
+    desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin lintian dpkg-dev fakeroot
     man-db groff-base bash-completion fonts-noto-cjk fonts-noto-color-emoji
 )
 

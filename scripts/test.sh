@@ -2,6 +2,7 @@
 # Installs what is missing, builds build/ with warnings as errors and runs every test stage:
 # the CTest suite, then the sanitizer suite and the fuzz smoke run where those scripts exist.
 #   ZELT_BUILD_DIR overrides build/, ZELT_JOBS the number of parallel jobs.
+# scripts/start.sh builds in build-release/, so neither rebuilds the other's folder.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)

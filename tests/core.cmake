@@ -26,3 +26,5 @@ zelt_add_gtest(test_label_search ${CMAKE_CURRENT_LIST_DIR}/test_label_search.cpp
 # The plain search that the engine is compared against, shared with the fuzz target.
 target_include_directories(test_label_pattern PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
 target_include_directories(test_label_search PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+zelt_add_gtest(test_tool_directory ${CMAKE_CURRENT_LIST_DIR}/test_tool_directory.cpp)
+target_link_libraries(test_tool_directory PRIVATE zelt_run_fixtures)

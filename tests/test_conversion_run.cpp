@@ -310,11 +310,4 @@ TEST(WithFullStop, AppendsOnlyAfterCharactersAboveTheFullStop) {
     for (const auto& [message, shown] : cases) EXPECT_EQ(WithFullStop(message), shown) << message;
 }
 
-TEST(ToolDirectory, IsTheDirectoryOfThisProgram) {
-    const std::string dir = ToolDirectory();
-    ASSERT_FALSE(dir.empty());
-    EXPECT_EQ(dir.back(), '/');
-    EXPECT_TRUE(std::filesystem::is_regular_file(dir + "test_conversion_run")) << dir;
-}
-
 }  // namespace

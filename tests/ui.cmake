@@ -4,6 +4,7 @@ if(TARGET zelt_ui)
   add_executable(test_ui
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_main.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_about.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_ui_desktop.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_error_display.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_main_window.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_row_store.cpp
@@ -14,9 +15,9 @@ if(TARGET zelt_ui)
   gtest_discover_tests(test_ui DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 
-  # Skipped (exit 77) only when the shared window driver is not beside the repository.
+  # The real program in a private X session (Xvfb, openbox), driven by tests/e2e/x_session.sh.
   add_test(NAME e2e_window
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/run_e2e.sh $<TARGET_FILE:velmora-zelt-parser>
             ${ZELT_TOOL_DIR} ${CMAKE_CURRENT_LIST_DIR}/data/sample.ZELT.txt ${CMAKE_BINARY_DIR}/e2e-out)
-  set_tests_properties(e2e_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  set_tests_properties(e2e_window PROPERTIES TIMEOUT 300)
 endif()

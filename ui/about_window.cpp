@@ -34,6 +34,7 @@ TAbout::TAbout(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(308, 113);
+    new FirstShowingCentred(*this);
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
     setFont(FormFont(QStringLiteral("MS Sans Serif"), 11));
     for (QLabel* label :
@@ -89,11 +90,4 @@ void TAbout::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void TAbout::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (placed_) return;
-    placed_ = true;
-    CentreOnDesktop(*this);
 }

@@ -33,12 +33,10 @@ class TAbout : public QDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
   private:
     std::unique_ptr<Ui::TAbout> ui_;
     std::function<void(const QUrl&)> openUrl_;
-    bool placed_ = false;
 };
 
 // The one About window, set by start-up.

@@ -1,19 +1,24 @@
 #include "main_window.h"
 
 #include <sys/stat.h>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTimer>
 
+#include "about_window.h"
 #include "app_fonts.h"
+#include "box_palette.h"
 #include "conversion_run.h"
+#include "dropped_table.h"
 #include "error_display.h"
 #include "label_hash.h"
 #include "row_list_view.h"
-#include "about_window.h"
 #include "ui_main_window.h"
 #include "version.h"
 #include "window_placement.h"
@@ -32,7 +37,8 @@ QString FromBytes(std::string_view bytes) {
 }  // namespace
 
 QString MainWindowTitle() {
-    return QString::fromUtf8(kApplicationTitle) + QStringLiteral(" v") + QString::fromUtf8(kVersion);
+    return QString::fromUtf8(kApplicationTitle) + QStringLiteral(" v") +
+           QString::fromUtf8(kVersion);
 }
 
 TMain::TMain(std::string toolDirectory, QWidget* parent)
@@ -44,8 +50,16 @@ TMain::TMain(std::string toolDirectory, QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(813, 604);
+    new FirstShowingCentred(*this);
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
     ApplyFonts();
+    KeepReadableWhenDisabled(*ui_->edtText);
+    KeepReadableWhenDisabled(*ui_->edtHash);
+    // A table dropped anywhere on the window starts a run, also over the text boxes, which
+    // would otherwise take the drop as text.
+    setAcceptDrops(true);
+    for (QWidget* child : findChildren<QWidget*>())
+        if (child->acceptDrops()) child->installEventFilter(this);
     ui_->btnOpen->setFocus(Qt::OtherFocusReason);
     ConnectHandlers();
     Guarded([this] { FormCreate(); });
@@ -79,6 +93,58 @@ void TMain::OpenClicked() {
     if (closeRequested_) {
         closeRequested_ = false;
         close();
+    }
+}
+
+void TMain::OpenFile(const std::string& path) {
+    if (!Idle()) return;
+    pendingFile_ = path;
+    OpenClicked();
+    pendingFile_.reset();
+}
+
+bool TMain::Idle() const {
+    return !running_ && QApplication::activeModalWidget() == nullptr;
+}
+
+bool TMain::TakeDrag(QEvent* event) {
+    auto* drag = static_cast<QDropEvent*>(event);  // enter and move events are drop events too
+    const std::optional<std::string> table = DroppedTable(*drag->mimeData());
+    if (!table) return false;
+    if (!Idle() || !(drag->possibleActions() & Qt::CopyAction)) {
+        drag->ignore();
+        return true;
+    }
+    drag->setDropAction(Qt::CopyAction);
+    drag->accept();
+    if (event->type() == QEvent::Drop) {
+        // Started after the drop has returned, so the program the file came from is not kept
+        // waiting for the end of the run.
+        QTimer::singleShot(0, this, [this, path = *table] { OpenFile(path); });
+    }
+    return true;
+}
+
+void TMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!TakeDrag(event)) event->ignore();
+}
+
+void TMain::dragMoveEvent(QDragMoveEvent* event) {
+    if (!TakeDrag(event)) event->ignore();
+}
+
+void TMain::dropEvent(QDropEvent* event) {
+    if (!TakeDrag(event)) event->ignore();
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return TakeDrag(event);
+        default:
+            return QWidget::eventFilter(watched, event);
     }
 }
 
@@ -137,6 +203,11 @@ std::unique_ptr<QFileDialog> TMain::MakeOpenDialog(const std::string& startDirec
 }
 
 std::optional<std::string> TMain::ChooseFile(const std::string& startDirectory) {
+    if (pendingFile_) {
+        std::optional<std::string> file = std::move(pendingFile_);
+        pendingFile_.reset();
+        return file;
+    }
     const std::unique_ptr<QFileDialog> dialog = MakeOpenDialog(startDirectory);
     if (dialog->exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog->selectedFiles();
@@ -249,11 +320,4 @@ void TMain::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
-}
-
-void TMain::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (placed_) return;
-    placed_ = true;
-    CentreOnDesktop(*this);
 }

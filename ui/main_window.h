@@ -48,6 +48,11 @@ class TMain : public QWidget, public ConversionView {
     void SetTitle(const std::string& title) override;
     void ProcessMessages() override;
 
+    // One run of the table at path, as if it had been picked in the dialog; only while idle.
+    void OpenFile(const std::string& path);
+    // Whether a dropped table or a file from the command line can start a run now.
+    bool Idle() const;
+
     // The open-file dialog as ChooseFile shows it.
     std::unique_ptr<QFileDialog> MakeOpenDialog(const std::string& startDirectory);
 
@@ -58,7 +63,10 @@ class TMain : public QWidget, public ConversionView {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void ConnectHandlers();
@@ -67,16 +75,18 @@ class TMain : public QWidget, public ConversionView {
     void Turn();         // one turn of message processing, painting at most once a frame
     void ShowFrame();
     void HoldPaint();
+    // A drag of a table, wherever in the window it is: true when it was taken.
+    bool TakeDrag(QEvent* event);
 
     std::unique_ptr<Ui::TMain> ui_;
     std::string toolDirectory_;
     LabelDictionary labels_;  // kept from one run to the next
+    std::optional<std::string> pendingFile_;  // the next ChooseFile's answer, without a dialog
     QElapsedTimer frameClock_;
     QPointer<QWidget> focusBeforeBusy_;  // disabling drops the focus; a run gives it back
     bool busy_ = false;
     bool running_ = false;
     bool closeRequested_ = false;
-    bool placed_ = false;
 };
 
 // The main window's title: the application title and the version.

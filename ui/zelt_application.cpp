@@ -1,13 +1,15 @@
 #include "zelt_application.h"
 
+#include <QFileInfo>
 #include <QIcon>
+#include <QTimer>
 #include <exception>
 
+#include "about_window.h"
 #include "app_fonts.h"
 #include "error_display.h"
-#include "mapped_file.h"
-#include "about_window.h"
 #include "main_window.h"
+#include "tool_directory.h"
 
 void LoadUiResources() {
     Q_INIT_RESOURCE(resources);
@@ -17,6 +19,8 @@ void LoadUiResources() {
 ZeltApplication::ZeltApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // Not the display name: Qt would append that to every window title.
     setApplicationName(QString::fromUtf8(kApplicationTitle));
+    // Desktops match the windows to velmora-zelt-parser.desktop, its name and icon, by this.
+    setDesktopFileName(QStringLiteral("velmora-zelt-parser"));
     LoadUiResources();
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
 }
@@ -26,12 +30,28 @@ ZeltApplication::~ZeltApplication() {
     main_.reset();
 }
 
-int ZeltApplication::Run() {
-    main_ = std::make_unique<TMain>(ToolDirectory());
+int ZeltApplication::Run(const std::optional<std::string>& file) {
+    std::string toolDirectory;
+    try {
+        toolDirectory = ResolveProcessToolDirectory().path;
+    } catch (const std::exception& error) {
+        ShowDefaultError(error);
+        return 1;  // no window could start
+    }
+    main_ = std::make_unique<TMain>(toolDirectory);
     Main = main_.get();
-    about_ = std::make_unique<TAbout>();
+    // A dialog of the main window: window managers keep it with the main window, so it is
+    // never minimised on its own while it blocks the main window.
+    about_ = std::make_unique<TAbout>(main_.get());
     About = about_.get();
     main_->show();
+    if (file) {
+        // The dialog would give a whole path; the run's export is named after the file either way.
+        const std::string path =
+            QFile::encodeName(QFileInfo(QFile::decodeName(file->c_str())).absoluteFilePath())
+                .toStdString();
+        QTimer::singleShot(0, main_.get(), [this, path] { main_->OpenFile(path); });
+    }
     exec();
     About = nullptr;
     Main = nullptr;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <memory>
+#include <optional>
+#include <string>
 
 class TAbout;
 class TMain;
@@ -12,8 +14,10 @@ class ZeltApplication : public QApplication {
     ZeltApplication(int& argc, char** argv);
     ~ZeltApplication() override;
 
-    // Start-up, the event loop and the end: the exit code is always 0.
-    int Run();
+    // Start-up, the event loop and the end: the exit code is 0 once the window has started. A file
+    // given on the command line is converted once the window is up, as if it had been picked with
+    // [OPEN].
+    int Run(const std::optional<std::string>& file = std::nullopt);
 
     // The backstop: an error escaping any event is shown, never passed on to Qt.
     bool notify(QObject* receiver, QEvent* event) override;

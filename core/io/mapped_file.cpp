@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 #include "bus_guard.h"
@@ -134,14 +133,4 @@ std::string ReadWholeFile(const std::string& path, LockMode mode, std::uint64_t 
     std::string bytes(file.Bytes());
     if (file.Cut()) throw ZeltError::Of(ErrorKind::TableCut, path);
     return bytes;
-}
-
-std::string ToolDirectory() {
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", target, sizeof target - 1);
-    if (length <= 0) return "./";
-    const std::string path(target, static_cast<std::size_t>(length));
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return "./";
-    return path.substr(0, slash + 1);
 }

@@ -55,6 +55,3 @@ class MappedFile {
 // stay open (the label list). Same errors as MappedFile.
 std::string ReadWholeFile(const std::string& path, LockMode mode,
                           std::uint64_t streamCap = kDefaultStreamCap);
-
-// The directory of the running program file, ending in '/'.
-std::string ToolDirectory();

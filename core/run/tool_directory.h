@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Where the label list (Projects/LabelNames.list) and the exports (Parsed/) are found.
+//
+// Portable: the directory of the program file itself, as in a build tree or an unpacked folder.
+// Installed: the program sits in a bin/ whose sibling share/velmora-zelt-parser/ holds the
+// installed label list; the tool directory is then the user's own data directory,
+// $XDG_DATA_HOME/velmora-zelt-parser/ (by default ~/.local/share/velmora-zelt-parser/).
+enum class ToolLayout { Portable, Installed };
+
+// The name of the installed data folder, under share/ and under the user's data directory.
+inline constexpr std::string_view kDataFolderName = "velmora-zelt-parser";
+
+// The part of the environment that decides the installed tool directory.
+struct ToolEnvironment {
+    std::string xdgDataHome;  // $XDG_DATA_HOME, empty when unset
+    std::string home;         // $HOME, empty when unset
+};
+
+struct ResolvedToolDirectory {
+    std::string path;  // ends in '/'
+    ToolLayout layout = ToolLayout::Portable;
+};
+
+// Resolves the tool directory of the program file at programPath (an absolute path).
+// Installed: creates the user's directory and its Projects/ when missing and seeds
+// Projects/LabelNames.list from the installed copy when it is missing; an existing list is
+// never replaced. A failure to create or seed is left for the run to report, when it cannot
+// open the list. Throws ZeltError when the installed layout has no absolute home to live in.
+ResolvedToolDirectory ResolveToolDirectory(std::string_view programPath,
+                                           const ToolEnvironment& environment);
+
+// The running program's own file, and this process's environment (HOME from the user database
+// when it is unset).
+std::string RunningProgramPath();
+ToolEnvironment ProcessToolEnvironment();
+
+// The tool directory of this process: the one place the front ends resolve it.
+ResolvedToolDirectory ResolveProcessToolDirectory();

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks it as a desktop would see it: the files
+# in their places, the desktop file, metainfo and MIME type valid and found, the man pages and
+# the completion working, and the installed programs run from elsewhere with a fresh HOME.
+# Usage: test_install.sh BUILD_DIR EXPECTED_SAMPLE_EXPORT VERSION
+set -uo pipefail
+[[ $# -eq 3 ]] || { echo "usage: $0 BUILD_DIR EXPECTED_SAMPLE_EXPORT VERSION" >&2; exit 64; }
+build=$1 expected_export=$2 project_version=$3
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=SCRIPTDIR/layout.sh
+source "$here/layout.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; echo "FAIL: cmake --install"; exit 1; }
+(cd "$prefix" && find . -type f -printf '%P\n') | check_layout "$here/install_layout.txt" ||
+    failures=$((failures + 1))
+share=$prefix/share
+
+# Desktop integration, each with its own validator.
+desktop-file-validate "$share/applications/velmora-zelt-parser.desktop" ||
+    fail "desktop-file-validate"
+appstreamcli validate --no-net "$share/metainfo/org.example.velmora_zelt_parser.metainfo.xml" \
+    >"$work/appstream.log" 2>&1 || { cat "$work/appstream.log"; fail "appstreamcli validate"; }
+XDG_DATA_DIRS=$share update-mime-database "$share/mime" || fail "update-mime-database"
+update-desktop-database "$share/applications" || fail "update-desktop-database"
+# Only the scratch tree is searched; GIO (the GNOME way of xdg-mime) reads its MIME database.
+desktop_env=(env XDG_DATA_DIRS="$share" XDG_DATA_HOME="$work/no-data" XDG_CONFIG_HOME="$work/no-config"
+    XDG_CONFIG_DIRS="$work/no-config" XDG_CURRENT_DESKTOP=GNOME)
+for name in x.ZELT x.zelt X.Zelt; do
+    cp "$share/velmora-zelt-parser/sample.ZELT" "$work/$name"
+    type=$("${desktop_env[@]}" xdg-mime query filetype "$work/$name")
+    [[ $type == application/x-velmora-zelt ]] || fail "xdg-mime gives '$type' for $name"
+done
+handler=$("${desktop_env[@]}" xdg-mime query default application/x-velmora-zelt)
+[[ $handler == velmora-zelt-parser.desktop ]] || fail "xdg-mime's default handler is '$handler'"
+
+# Man pages: rendered without a single warning, as lintian's check renders them.
+for page in velmora-zelt-parser zelt2txt; do
+    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+        man --warnings -E UTF-8 -l -Tutf8 -Z "$share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "man -l $page.1: $warnings"
+done
+
+# Bash completion, as bash would call it for the line typed so far.
+mkdir -p "$work/tables/sub" && touch "$work/tables/"{a.ZELT,b.zelt,c.txt}
+completions=$(cd "$work/tables" && bash -c '
+    source /usr/share/bash-completion/bash_completion
+    source "$1"
+    shift
+    for line; do
+        COMP_LINE=$line COMP_POINT=${#line}
+        read -r -a COMP_WORDS <<<"$line"
+        [[ $line == *" " ]] && COMP_WORDS+=("")
+        COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+        COMPREPLY=()
+        _zelt2txt zelt2txt "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}" 2>/dev/null
+        printf "%s|" "$line"; printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "; echo
+    done' completion "$share/bash-completion/completions/zelt2txt" \
+    "zelt2txt --r" "zelt2txt " "zelt2txt --output-dir " "zelt2txt --labels " "zelt2txt --hash " \
+    "zelt2txt -- -")
+expected_completions='zelt2txt --r|--rows 
+zelt2txt |a.ZELT b.zelt sub 
+zelt2txt --output-dir |sub 
+zelt2txt --labels |a.ZELT b.zelt c.txt sub 
+zelt2txt --hash | 
+zelt2txt -- -| '
+[[ $completions == "$expected_completions" ]] ||
+    fail "bash completion:"$'\n'"$(diff <(echo "$expected_completions") <(echo "$completions"))"
+
+# The installed programs, run from another directory by a user with a fresh HOME.
+fresh=$work/home
+mkdir -p "$fresh" "$work/elsewhere"
+user_env=(env -u XDG_DATA_HOME -u DISPLAY -u WAYLAND_DISPLAY HOME="$fresh")
+(cd "$work/elsewhere" && "${user_env[@]}" "$prefix/bin/zelt2txt" "$share/velmora-zelt-parser/sample.ZELT") ||
+    fail "the installed zelt2txt failed on the installed sample"
+tool=$fresh/.local/share/velmora-zelt-parser
+cmp -s "$tool/Parsed/sample.ZELT.txt" "$expected_export" || fail "the export in $tool/Parsed differs"
+cmp -s "$tool/Projects/LabelNames.list" "$share/velmora-zelt-parser/Projects/LabelNames.list" ||
+    fail "the user's label list was not seeded from the installed one"
+[[ -z $(ls -A "$work/elsewhere") ]] || fail "the current directory got files"
+version=$(cd "$work/elsewhere" && "${user_env[@]}" "$prefix/bin/velmora-zelt-parser" --version) ||
+    fail "the installed window's --version failed"
+[[ $version == "velmora-zelt-parser $project_version" ]] ||
+    fail "the installed window's --version printed '$version'"
+
+((failures == 0)) || exit 1
+echo "PASS: installed into $prefix and checked"

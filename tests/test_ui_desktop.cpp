@@ -1,0 +1,267 @@
+// The window as desktop software: its command line, a table given to it or dropped on it, and
+// the looks a window manager exposes (greyed boxes, the error box's caption).
+#include <gtest/gtest.h>
+
+#include <QDropEvent>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStyle>
+#include <QTest>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "error_display.h"
+#include "label_hash.h"
+#include "run_fixtures.h"
+#include "test_ui_support.h"
+#include "window_arguments.h"
+
+namespace {
+
+// ---- The command line ----
+
+struct ArgumentsCase {
+    const char* name;
+    std::vector<std::string_view> arguments;
+    WindowOptions::Mode mode;
+    std::optional<std::string> file;
+    const char* error;  // nullptr: no usage error
+};
+
+void PrintTo(const ArgumentsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WindowArgumentsTest : public testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(WindowArgumentsTest, ParsesAsTheUsageSays) {
+    const ArgumentsCase& c = GetParam();
+    const auto parsed = ParseWindowArguments(c.arguments);
+    if (c.error != nullptr) {
+        ASSERT_TRUE(std::holds_alternative<WindowUsageError>(parsed));
+        EXPECT_EQ(std::get<WindowUsageError>(parsed).message, c.error);
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<WindowOptions>(parsed));
+    EXPECT_EQ(std::get<WindowOptions>(parsed).mode, c.mode);
+    EXPECT_EQ(std::get<WindowOptions>(parsed).file, c.file);
+}
+
+using Mode = WindowOptions::Mode;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowArgumentsTest,
+    testing::Values(
+        ArgumentsCase{"Nothing", {}, Mode::Window, std::nullopt, nullptr},
+        ArgumentsCase{"OneFile", {"/t/lang.ZELT"}, Mode::Window, "/t/lang.ZELT", nullptr},
+        ArgumentsCase{"DashIsAFile", {"-"}, Mode::Window, "-", nullptr},
+        ArgumentsCase{"AfterDoubleDash", {"--", "--help"}, Mode::Window, "--help", nullptr},
+        ArgumentsCase{"Help", {"--help"}, Mode::Help, std::nullopt, nullptr},
+        ArgumentsCase{"ShortHelpAfterFile", {"a.ZELT", "-h"}, Mode::Help, std::nullopt, nullptr},
+        ArgumentsCase{"Version", {"--version", "--bogus"}, Mode::Version, std::nullopt, nullptr},
+        ArgumentsCase{
+            "UnknownOption", {"--bogus"}, Mode::Window, std::nullopt, "unknown option '--bogus'"},
+        ArgumentsCase{"TwoFiles",
+                      {"a.ZELT", "b.ZELT"},
+                      Mode::Window,
+                      std::nullopt,
+                      "only one FILE can be given"},
+        ArgumentsCase{"EmptyFile", {""}, Mode::Window, std::nullopt, "FILE is empty"}),
+    [](const testing::TestParamInfo<ArgumentsCase>& info) { return std::string(info.param.name); });
+
+// ---- A table given on the command line or dropped on the window ----
+
+class TableGivenTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        tool.WriteList("alpha\r\nlast\r\n");
+        table = tool.Write("data/Lang.Zelt", MakeTable({{HashLabel("alpha"), "Hi"}}));
+        window = std::make_unique<TMain>(tool.Path());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        answerer.onFileDialog = [this](QFileDialog& dialog) {
+            dialogShown = true;
+            dialog.reject();
+        };
+    }
+    bool Converted() const {
+        return ReadWholeFile(tool.ExportPath("Lang.Zelt")) == "[alpha]\r\nHi\r\n\r\n";
+    }
+    std::vector<QString> BoxTitles() const {
+        std::vector<QString> titles;
+        for (const ModalAnswerer::Box& box : answerer.boxes) titles.push_back(box.title);
+        return titles;
+    }
+
+    TempToolDir tool;
+    std::string table;
+    ModalAnswerer answerer;
+    std::unique_ptr<TMain> window;
+    bool dialogShown = false;
+};
+
+TEST_F(TableGivenTest, OpenFileRunsTheTableWithoutTheDialog) {
+    window->OpenFile(table);
+    EXPECT_FALSE(dialogShown);
+    EXPECT_TRUE(Converted());
+    EXPECT_EQ(BoxTitles(), std::vector<QString>{"Done"});
+    // The next [OPEN] shows the dialog again.
+    QTest::mouseClick(&Control<QPushButton>(*window, "btnOpen"), Qt::LeftButton);
+    EXPECT_TRUE(dialogShown);
+}
+
+std::unique_ptr<QMimeData> Urls(const QList<QUrl>& urls) {
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls(urls);
+    data->setText(urls.isEmpty() ? QStringLiteral("text") : urls.first().toString());
+    return data;
+}
+
+TEST_F(TableGivenTest, DragIsTakenOnlyForOneLocalTable) {
+    struct Case {
+        const char* name;
+        QList<QUrl> urls;
+        bool taken;
+    };
+    const QUrl file = QUrl::fromLocalFile(QString::fromStdString(table));
+    const Case cases[] = {
+        {"MixedCaseExtension", {file}, true},
+        {"UpperCaseExtension", {QUrl::fromLocalFile("/t/sample.ZELT")}, true},
+        {"OtherExtension", {QUrl::fromLocalFile("/t/sample.ZELT.txt")}, false},
+        {"TwoTables", {file, QUrl::fromLocalFile("/t/b.ZELT")}, false},
+        {"RemoteTable", {QUrl("https://example.org/sample.ZELT")}, false},
+        {"TextOnly", {}, false},
+    };
+    // Over the window itself and over the text box, which would take text drops for itself.
+    QWidget* targets[] = {window.get(), &Control<QLineEdit>(*window, "edtText")};
+    for (const Case& c : cases) {
+        for (QWidget* target : targets) {
+            SCOPED_TRACE(std::string(c.name) + " over " + target->objectName().toStdString());
+            const auto data = Urls(c.urls);
+            QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction | Qt::MoveAction, data.get(),
+                                  Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            if (c.taken) {
+                EXPECT_TRUE(enter.isAccepted());
+                EXPECT_EQ(enter.dropAction(), Qt::CopyAction);  // the file stays where it is
+            } else if (target == window.get()) {
+                EXPECT_FALSE(enter.isAccepted());
+            }
+        }
+    }
+    EXPECT_FALSE(Converted());
+    EXPECT_EQ(Control<QLineEdit>(*window, "edtText").text().toStdString(), "");
+}
+
+TEST_F(TableGivenTest, DroppedTableRunsOnceTheDropHasReturned) {
+    const auto data = Urls({QUrl::fromLocalFile(QString::fromStdString(table))});
+    // As a drag arrives: entering picks the widget that the drop then goes to.
+    auto& box = Control<QLineEdit>(*window, "edtText");
+    QDragEnterEvent enter(QPoint(20, 10), Qt::CopyAction, data.get(), Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(&box, &enter);
+    QDropEvent drop(QPointF(20, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&box, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_FALSE(Converted());  // not inside the drop
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Converted(); }, 5000));
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(BoxTitles(), std::vector<QString>{"Done"});
+    EXPECT_EQ(Control<QLineEdit>(*window, "edtText").text().toStdString(), "");
+}
+
+TEST(TableGivenDuringARun, IsRefused) {
+    TempToolDir tool;
+    tool.WriteList("alpha\r\nlast\r\n");
+    ScriptedMain window(tool.Path());
+    window.chosen = tool.Write("a.ZELT", MakeTable({{HashLabel("alpha"), "Hi"}}));
+    const std::string other = tool.Write("b.ZELT", MakeTable({{HashLabel("alpha"), "Ho"}}));
+    ModalAnswerer answerer;
+    std::optional<bool> acceptedDuringRun;
+    window.onRow = [&] {
+        const auto data = Urls({QUrl::fromLocalFile(QString::fromStdString(other))});
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        acceptedDuringRun = enter.isAccepted();
+        window.OpenFile(other);  // the command line's way in: ignored as well
+    };
+    window.show();
+    QTest::mouseClick(&Control<QPushButton>(window, "btnOpen"), Qt::LeftButton);
+    EXPECT_EQ(acceptedDuringRun, false);
+    EXPECT_FALSE(ReadWholeFile(tool.ExportPath("b.ZELT")).has_value());
+    EXPECT_EQ(answerer.boxes.size(), 1u);
+}
+
+// ---- What a window manager shows ----
+
+double Luminance(QRgb rgb) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) +
+           0.0722 * channel(qBlue(rgb));
+}
+
+TEST(DisabledBoxes, DrawTheirTextReadablyOnAGreyedBackground) {
+    TempToolDir tool;
+    TMain window(tool.Path());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto& text = Control<QLineEdit>(window, "edtText");
+    auto& hash = Control<QLineEdit>(window, "edtHash");
+    text.setText("WWWWWWWW");
+    const QColor enabledBase[] = {text.palette().color(QPalette::Active, QPalette::Base),
+                                  hash.palette().color(QPalette::Active, QPalette::Base)};
+    window.SetBusy(true);
+    int index = 0;
+    for (QLineEdit* box : {&text, &hash}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        ASSERT_FALSE(box->isEnabled());
+        const QImage image = box->grab().toImage();
+        // The background is the commonest colour inside the border; the text the darkest.
+        std::map<QRgb, int> counts;
+        double darkest = 1.0;
+        for (int y = 3; y < image.height() - 3; ++y) {
+            for (int x = 3; x < image.width() - 3; ++x) {
+                const QRgb pixel = image.pixel(x, y) | 0xFF000000u;
+                ++counts[pixel];
+                darkest = std::min(darkest, Luminance(pixel));
+            }
+        }
+        const QRgb background =
+            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                return a.second < b.second;
+            })->first;
+        EXPECT_NE(QColor(background), enabledBase[index++]) << "not greyed";
+        // The contrast ratio of the text against its background, at least 3 to 1.
+        EXPECT_GE((Luminance(background) + 0.05) / (darkest + 0.05), 3.0);
+    }
+    window.SetBusy(false);
+}
+
+TEST(ErrorBox, IsWideEnoughForItsCaption) {
+    int width = 0;
+    int needed = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr) return;
+        QFont bold = box->font();
+        bold.setBold(true);
+        // The caption in a bold face, and the title bar's icon and three buttons beside it.
+        needed = QFontMetrics(bold).horizontalAdvance(box->windowTitle()) +
+                 4 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        width = box->width();
+        box->close();
+    });
+    ShowDefaultError(std::string_view("Range check error"));
+    ASSERT_GT(needed, 0);
+    EXPECT_GE(width, needed);
+}
+
+}  // namespace
