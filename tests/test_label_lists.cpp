@@ -2,10 +2,13 @@
 // the hits of several patterns merged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "hash_list.h"
+#include "hash_sort.h"
 #include "label_dictionary.h"
 #include "label_hash.h"
 #include "label_list_append.h"
@@ -46,6 +49,26 @@ TEST(HashList, NamesTheFirstLineThatIsNotAHash) {
         } catch (const ZeltError& error) {
             EXPECT_EQ(CommandLineText(error), c.message);
         }
+    }
+}
+
+TEST(HashSort, SortsAsTheStandardSortAndKeepsTheOrderOfEqualHashes) {
+    std::mt19937 random(5);
+    for (const std::size_t size : {0u, 1u, 1000u}) {
+        Hashes hashes(size);
+        std::vector<std::uint64_t> keys(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            hashes[i] = random() % 3 == 0 ? 0xFFu : random();  // many equal ones
+            keys[i] = std::uint64_t{hashes[i]} << 32 | i;
+        }
+        std::vector<std::uint64_t> expectedKeys = keys;
+        std::sort(expectedKeys.begin(), expectedKeys.end());
+        Hashes expected = hashes;
+        std::sort(expected.begin(), expected.end());
+        SortHashes(hashes);
+        SortByUpperHalf(keys);
+        EXPECT_EQ(hashes, expected);
+        EXPECT_EQ(keys, expectedKeys);
     }
 }
 

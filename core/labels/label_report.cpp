@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "hash_sort.h"
 #include "label_hash.h"
 #include "label_names.h"
 #include "string_table.h"
@@ -17,7 +18,7 @@ std::vector<std::uint32_t> Union(std::span<const TableHashes> tables) {
     std::vector<std::uint32_t> all;
     for (const TableHashes& table : tables)
         all.insert(all.end(), table.hashes.begin(), table.hashes.end());
-    std::sort(all.begin(), all.end());
+    SortHashes(all);
     all.erase(std::unique(all.begin(), all.end()), all.end());
     return all;
 }
@@ -75,7 +76,7 @@ TableHashes ReadTableHashes(const StringTable& table) {
     for (std::uint32_t i = 0; i < whole; ++i) read.hashes.push_back(table.HashAt(i));
     if (whole < table.Count()) (void)table.Entry(whole);  // throws EntryBeyondEnd
     table.CheckIntact();
-    std::sort(read.hashes.begin(), read.hashes.end());
+    SortHashes(read.hashes);
     read.hashes.erase(std::unique(read.hashes.begin(), read.hashes.end()), read.hashes.end());
     return read;
 }
@@ -97,7 +98,7 @@ LabelReport BuildLabelReport(const LabelNames& names, std::span<const TableHashe
     std::vector<std::uint64_t> keyed(count);
     for (std::size_t i = 0; i < count; ++i)
         keyed[i] = std::uint64_t{HashLabel(names.Line(i))} << 32 | i;
-    std::sort(keyed.begin(), keyed.end());
+    SortByUpperHalf(keyed);
 
     // The hashes the index names: those of every line but the last.
     std::vector<std::uint32_t> named;
