@@ -98,13 +98,20 @@ void CrackWatch::Watch() {
         const int ready = ::poll(fds, 2, 1000);
         if (ready > 0 && (fds[0].revents & POLLIN) != 0) return;
         if (ready > 0 && (fds[1].revents & POLLIN) != 0 && TakeSignals(signals_)) stop_.store(true);
-        if (show_ && ready == 0) {
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-            Print(err_, "\r\x1b[K" + ProgressLine(progress_.candidates.load(), total_,
-                                                  progress_.hits.load(), seconds));
-        }
+        if (ready != 0) continue;
+        const std::lock_guard<std::mutex> lock(drawing_);
+        if (!show_) continue;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        Print(err_, "\r\x1b[K" + ProgressLine(progress_.candidates.load(), total_,
+                                              progress_.hits.load(), seconds));
     }
+}
+
+void CrackWatch::EndProgress() {
+    const std::lock_guard<std::mutex> lock(drawing_);
+    if (show_) Print(err_, "\r\x1b[K");
+    show_ = false;
 }
 
 bool CrackWatch::Finish() {
@@ -116,7 +123,7 @@ bool CrackWatch::Finish() {
     (void)woken;
     thread_.join();
     if (TakeSignals(signals_)) stop_.store(true);
-    if (show_) Print(err_, "\r\x1b[K");
+    EndProgress();
     ::close(signals_);
     ::close(done_);
     if (blocked_) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -23,6 +24,8 @@ class CrackWatch {
     CrackWatch& operator=(const CrackWatch&) = delete;
 
     const std::atomic<bool>& StopFlag() const { return stop_; }
+    // Clears the progress line and draws it no more, so that the result can be printed.
+    void EndProgress();
     // Ends the watch: the progress line is cleared and SIGINT acts as before again. True when
     // SIGINT came at any time while the watch lived.
     bool Finish();
@@ -31,7 +34,8 @@ class CrackWatch {
     void Watch();
 
     std::FILE* err_;
-    bool show_;
+    std::mutex drawing_;  // the progress line against EndProgress
+    bool show_;           // under drawing_
     std::uint64_t total_;
     const LabelSearchProgress& progress_;
     std::chrono::steady_clock::time_point start_;

@@ -280,6 +280,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    watch.EndProgress();
 
     bool failed = false;
     try {
