@@ -4,13 +4,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "crack_watch.h"
 #include "hash_list.h"
 #include "label_hash.h"
-#include "label_list_append.h"
+#include "label_list_update.h"
 #include "label_names.h"
 #include "label_pattern.h"
 #include "label_report.h"
@@ -166,41 +164,72 @@ std::string CountLine(std::size_t hit, std::size_t targets, std::uint64_t candid
            " candidates tried" + timing + (interrupted ? ", stopped by Ctrl-C" : "") + "\n";
 }
 
-// Appends the hashes' single names to the list, after keeping the list as it was in
-// LIST.bak. A symbolic link stays one: its target gets the new list.
-bool AppendToList(const std::string& path, const std::vector<LabelHashHits>& hits,
-                  const CommandContext& context) {
+// What the command line asks for, checked before any file is read.
+struct Request {
+    std::vector<std::string> patterns;
+    std::vector<std::string> words;
+    bool force = false;
+    LabelSearchOptions search;
+    std::string output;
+    std::optional<std::string> appendTo;
+};
+
+Request ParseRequest(const ParsedOptions& options, const CommandContext& context) {
+    Request request;
+    request.patterns = options.Values("pattern");
+    if (request.patterns.empty()) throw UsageError("no --pattern given");
+    const bool fromList = options.Has("hashes");
+    if (fromList && !options.operands.empty())
+        throw UsageError("--hashes and FILE|DIR cannot be used together");
+    if (fromList && options.Has("labels"))
+        throw UsageError("--labels names the hashes of tables, not those of --hashes");
+    if (!fromList && options.operands.empty())
+        throw UsageError("no targets: give --hashes FILE or FILE|DIR");
+    request.words = options.Values("words");
+    request.force = options.Has("force");
+    request.search.threads = static_cast<unsigned>(
+        options.Number("threads", 1, 1024).value_or(context.cores == 0 ? 1 : context.cores));
+    request.search.max_per_hash =
+        options.Number("max-per-hash", 0, 1000000).value_or(kDefaultPerHash);
+    request.output = options.Value("output").value_or("-");
+    request.appendTo = options.Value("append-to");
+    return request;
+}
+
+std::uint64_t TotalCandidates(const std::vector<Pattern>& patterns) {
+    std::uint64_t total = 0;
+    for (const Pattern& p : patterns)
+        total = p.pattern.Count() > UINT64_MAX - total ? UINT64_MAX : total + p.pattern.Count();
+    return total;
+}
+
+struct Found {
+    std::vector<LabelHashHits> hits;
+    std::uint64_t candidates = 0;
+    double seconds = 0;
+};
+
+// Every pattern in turn, until the stop flag is raised.
+Found SearchAll(const std::vector<Pattern>& patterns, const std::vector<std::uint32_t>& targets,
+                const LabelSearchOptions& search) {
+    Found found;
+    const auto start = std::chrono::steady_clock::now();
+    for (const Pattern& pattern : patterns) {
+        if (targets.empty() || search.stop->load()) break;
+        LabelSearchResult result = SearchLabels(pattern.pattern, targets, search);
+        found.candidates += result.candidates;
+        MergeHashHits(found.hits, std::move(result.hashes), search.max_per_hash);
+    }
+    found.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return found;
+}
+
+bool WriteHits(const std::string& output, const std::vector<LabelHashHits>& hits,
+               const CommandContext& context) {
     try {
-        std::string bytes = ReadWholeFile(path, LockMode::Shared);
-        const std::size_t nul = bytes.find('\0');
-        if (nul != std::string::npos)
-            throw ZeltError::Bad(path, "has a NUL byte at offset " + std::to_string(nul) +
-                                           ", and lines after it are never read; nothing "
-                                           "appended");
-        const NamesToAppend chosen = ChooseNamesToAppend(hits, LabelNames(bytes, path));
-        std::string said = "zelt: " + path + ": ";
-        if (chosen.names.empty()) {
-            said += "no name to append, the list is left as it was";
-        } else {
-            FileOutput backup(path + ".bak", FileOutput::Mode::Atomic);
-            backup.Write(bytes);
-            backup.Commit();
-            std::error_code error;
-            const std::filesystem::path target = std::filesystem::canonical(path, error);
-            FileOutput list(error ? path : target.string(), FileOutput::Mode::Atomic);
-            list.Write(ListWithNames(bytes, chosen.names));
-            list.Commit();
-            said += std::to_string(chosen.names.size()) +
-                    (chosen.names.size() == 1 ? " name" : " names") + " appended, the list " +
-                    "as it was kept in " + path + ".bak";
-        }
-        if (chosen.ambiguous > 0)
-            said += "; " + std::to_string(chosen.ambiguous) + " with more than one name left out";
-        if (chosen.known > 0)
-            said += "; " + std::to_string(chosen.known) + " that the list names left out";
-        if (chosen.unstorable > 0)
-            said += "; " + std::to_string(chosen.unstorable) + " holding a line end left out";
-        Print(context.err, said + "\n");
+        FileOutput out(output, FileOutput::Mode::Atomic);
+        out.Write(HitLines(hits));
+        out.Commit();
         return true;
     } catch (const ZeltError& error) {
         Print(context.err, ErrorLine(error));
@@ -222,32 +251,16 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
         Print(context.out, Help());
         return kZeltSuccess;
     }
-    const std::vector<std::string> texts = options.Values("pattern");
-    if (texts.empty()) throw UsageError("no --pattern given");
-    const bool fromList = options.Has("hashes");
-    if (fromList && !options.operands.empty())
-        throw UsageError("--hashes and FILE|DIR cannot be used together");
-    if (fromList && options.Has("labels"))
-        throw UsageError("--labels names the hashes of tables, not those of --hashes");
-    if (!fromList && options.operands.empty())
-        throw UsageError("no targets: give --hashes FILE or FILE|DIR");
-    LabelSearchOptions search;
-    search.threads = static_cast<unsigned>(
-        options.Number("threads", 1, 1024).value_or(context.cores == 0 ? 1 : context.cores));
-    search.max_per_hash = options.Number("max-per-hash", 0, 1000000).value_or(kDefaultPerHash);
-    const std::string output = options.Value("output").value_or("-");
-    const std::optional<std::string> appendTo = options.Value("append-to");
-
-    const std::optional<std::vector<WordList>> lists =
-        LoadWordLists(options.Values("words"), context);
+    Request request = ParseRequest(options, context);
+    const std::optional<std::vector<WordList>> lists = LoadWordLists(request.words, context);
     if (!lists) return kZeltFailure;
     const std::optional<std::vector<Pattern>> patterns =
-        ParsePatterns(texts, *lists, options.Has("force"), context);
+        ParsePatterns(request.patterns, *lists, request.force, context);
     if (!patterns) return kZeltUsage;
-    if (appendTo) {
+    if (request.appendTo) {
         // Found out now, not after hours of search.
         try {
-            (void)ReadWholeFile(*appendTo, LockMode::Shared);
+            (void)ReadWholeFile(*request.appendTo, LockMode::Shared);
         } catch (const ZeltError& error) {
             Print(context.err, ErrorLine(error));
             return kZeltFailure;
@@ -258,48 +271,26 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     std::sort(targets->begin(), targets->end());
     targets->erase(std::unique(targets->begin(), targets->end()), targets->end());
 
-    std::uint64_t total = 0;
-    for (const Pattern& pattern : *patterns)
-        total = pattern.pattern.Count() > UINT64_MAX - total ? UINT64_MAX
-                                                             : total + pattern.pattern.Count();
+    // From here on Ctrl-C stops the search, and while the results are written it is noted.
     LabelSearchProgress progress;
-    search.progress = &progress;
-    CrackWatch watch(context.err, ::isatty(::fileno(context.err)) == 1, total, progress);
-    search.stop = &watch.StopFlag();
-
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<LabelHashHits> hits;
-    std::uint64_t candidates = 0;
-    if (!targets->empty()) {
-        for (const Pattern& pattern : *patterns) {
-            if (watch.StopFlag().load()) break;
-            LabelSearchResult result = SearchLabels(pattern.pattern, *targets, search);
-            candidates += result.candidates;
-            MergeHashHits(hits, std::move(result.hashes), search.max_per_hash);
-        }
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    CrackWatch watch(context.err, ::isatty(::fileno(context.err)) == 1, TotalCandidates(*patterns),
+                     progress);
+    request.search.progress = &progress;
+    request.search.stop = &watch.StopFlag();
+    const Found found = SearchAll(*patterns, *targets, request.search);
     watch.EndProgress();
 
-    bool failed = false;
-    try {
-        FileOutput out(output, FileOutput::Mode::Atomic);
-        out.Write(HitLines(hits));
-        out.Commit();
-    } catch (const ZeltError& error) {
-        Print(context.err, ErrorLine(error));
-        failed = true;
-    }
-    bool interrupted = watch.StopFlag().load();
+    bool failed = !WriteHits(request.output, found.hits, context);
+    const bool stopped = watch.StopFlag().load();
     Print(context.err, targets->empty() ? std::string("zelt: no target hashes to search for\n")
-                                        : CountLine(hits.size(), targets->size(), candidates,
-                                                    seconds, interrupted));
-    if (appendTo && interrupted)
-        Print(context.err, "zelt: " + *appendTo + ": left as it was, the search was stopped\n");
-    if (appendTo && !interrupted) failed = !AppendToList(*appendTo, hits, context) || failed;
-    interrupted = watch.Finish() || interrupted;
-    if (interrupted) return kInterrupted;
+                                        : CountLine(found.hits.size(), targets->size(),
+                                                    found.candidates, found.seconds, stopped));
+    if (request.appendTo && stopped)
+        Print(context.err,
+              "zelt: " + *request.appendTo + ": left as it was, the search was stopped\n");
+    if (request.appendTo && !stopped)
+        failed = !AppendToLabelList(*request.appendTo, found.hits, context) || failed;
+    if (watch.Finish()) return kInterrupted;
     return failed ? kZeltFailure : kZeltSuccess;
 }
 

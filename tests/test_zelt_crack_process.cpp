@@ -119,7 +119,7 @@ TEST_F(ZeltCrackProcess, CrackRecoversThePlantedNamesAndGrowsTheList) {
     const std::string counted = "zelt: 4 of 6 hashes hit, 322 candidates tried in ";
     EXPECT_EQ(result.err.substr(0, counted.size()), counted);
     EXPECT_NE(result.err.find("\nzelt: L.list: 3 names appended, the list as it was kept in "
-                              "L.list.bak; 1 with more than one name left out\n"),
+                              "L.list.bak; left out: 1 hash with more than one name\n"),
               std::string::npos)
         << result.err;
     EXPECT_EQ(tool.ReadFile("L.list.bak"), kList);
@@ -138,8 +138,8 @@ TEST_F(ZeltCrackProcess, CrackRecoversThePlantedNamesAndGrowsTheList) {
                        "--hashes", "hits.hex", "--append-to", "L.list"});
     EXPECT_EQ(known.exitCode, 0);
     EXPECT_EQ(known.out, Hex("npc_bob_07") + "\tnpc_bob_07\n");
-    EXPECT_NE(known.err.find("zelt: L.list: no name to append, the list is left as it was; 1 "
-                             "that the list names left out\n"),
+    EXPECT_NE(known.err.find("zelt: L.list: no name to append, the list is left as it was; left "
+                             "out: 1 hash the list names already\n"),
               std::string::npos)
         << known.err;
     EXPECT_EQ(tool.ReadFile("L.list"), grown);
