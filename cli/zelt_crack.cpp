@@ -149,7 +149,12 @@ std::string HitLines(const std::vector<LabelHashHits>& hits) {
     std::string lines;
     for (const LabelHashHits& hit : hits) {
         const std::string digits = PlainDigits(hit.hash);
-        for (const std::string& name : hit.names) lines += digits + "\t" + name + "\n";
+        for (const std::string& name : hit.names) {
+            lines += digits;
+            lines += '\t';
+            lines += name;
+            lines += '\n';
+        }
     }
     return lines;
 }

@@ -41,7 +41,7 @@ std::string ListSummary(const LabelReport& report, const LabelNames& names) {
 }
 
 std::string FindingText(const ListFinding& f, const LabelNames& names) {
-    const std::string name = Bracketed(names.Line(f.line));
+    std::string name = Bracketed(names.Line(f.line));
     const std::string other = std::to_string(f.other + std::uint64_t{1});
     switch (f.kind) {
         case ListFinding::Kind::Unused:
