@@ -9,6 +9,8 @@
 extern const Subcommand kExportCommand;
 extern const Subcommand kVerifyCommand;
 extern const Subcommand kHashCommand;
+extern const Subcommand kLabelsCommand;
+extern const Subcommand kCrackCommand;
 
 namespace {
 
@@ -54,6 +56,8 @@ const std::vector<const Subcommand*>& Subcommands() {
         &kExportCommand,
         &kVerifyCommand,
         &kHashCommand,
+        &kLabelsCommand,
+        &kCrackCommand,
     };
     return commands;
 }

@@ -23,6 +23,10 @@ target_link_libraries(test_core_io PRIVATE zelt_run_fixtures)
 zelt_add_gtest(test_label_pattern ${CMAKE_CURRENT_LIST_DIR}/test_label_pattern.cpp)
 zelt_add_gtest(test_word_list ${CMAKE_CURRENT_LIST_DIR}/test_word_list.cpp)
 zelt_add_gtest(test_label_search ${CMAKE_CURRENT_LIST_DIR}/test_label_search.cpp)
+# The coverage report of a label list, and the lists around the search.
+zelt_add_gtest(test_label_report ${CMAKE_CURRENT_LIST_DIR}/test_label_report.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/test_label_lists.cpp)
+target_link_libraries(test_label_report PRIVATE zelt_run_fixtures)
 # The plain search that the engine is compared against, shared with the fuzz target.
 target_include_directories(test_label_pattern PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
 target_include_directories(test_label_search PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)

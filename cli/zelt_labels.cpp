@@ -1,0 +1,84 @@
+// zelt labels: how well the label list names the tables' hashes, and the traps in the list.
+#include "hash_list.h"
+#include "label_names.h"
+#include "label_report.h"
+#include "label_report_format.h"
+#include "output_file.h"
+#include "subcommand.h"
+#include "table_hashes.h"
+#include "zelt_error.h"
+
+namespace {
+
+std::string Help() {
+    return "Usage: zelt labels [--labels LIST] [--format text|json] [--unmatched OUT] [-j N]\n"
+           "                   FILE|DIR...\n"
+           "\n"
+           "Reports how well the label list names the label hashes of each string table\n"
+           "FILE, and of every *.zelt below each DIR, and the traps in the list:\n"
+           "  - per table and in total: entries, distinct hashes, hashes named, unnamed;\n"
+           "  - unused lines: names whose hash no entry of these tables has;\n"
+           "  - lines that never win against an earlier line of the same hash: repeats,\n"
+           "    case-only duplicates (A-Z count as a-z) and collisions (different names\n"
+           "    with one hash), each with the line that wins;\n"
+           "  - the last line, which is never indexed: when it is not empty, end the list\n"
+           "    with an empty line.\n"
+           "In text, each finding is a line 'LIST:LINE: what: [name]', lines counted from 1.\n"
+           "\n"
+           "  --labels LIST     label-name list (default: Projects/LabelNames.list in the\n"
+           "                    tool directory)\n"
+           "  --format FORMAT   text (default) or json\n"
+           "  --unmatched OUT   also write the unnamed hashes to OUT, one XXXXXXXX a line,\n"
+           "                    sorted: the targets of zelt crack --hashes\n"
+           "  -j, --jobs N      tables read at once (default: the number of cores)\n"
+           "\n"
+           "Exit status: 0 whatever the report finds, 1 a file could not be read or\n"
+           "written, 2 usage error.\n";
+}
+
+int Run(const std::vector<std::string_view>& arguments, const CommandContext& context) {
+    const ParsedOptions options = ParseOptions(
+        arguments,
+        {{"labels", 0, true}, {"format", 0, true}, {"unmatched", 0, true}, {"jobs", 'j', true}});
+    if (options.help) {
+        Print(context.out, Help());
+        return kZeltSuccess;
+    }
+    const std::string format = options.Value("format").value_or("text");
+    if (format != "text" && format != "json")
+        throw UsageError("unknown format '" + format + "': text, json");
+    const std::optional<std::string> unmatched = options.Value("unmatched");
+    if (unmatched == "-")
+        throw UsageError("--unmatched needs a file: the report goes to standard output");
+    if (options.operands.empty()) throw UsageError("no FILE or DIR given");
+    const unsigned jobs = JobCount(options, context);
+
+    const std::string listPath = LabelListPath(options, context);
+    LabelNames names;
+    if (!ReadLabelNames(listPath, names, context)) return kZeltFailure;
+    const ReadTables read = ReadTableHashInputs(options.operands, jobs, context);
+    // Without a single table every line would look unused: there is nothing to report.
+    if (read.tables.empty()) return kZeltFailure;
+
+    const LabelReport report = BuildLabelReport(names, read.tables);
+    bool failed = read.failed;
+    if (unmatched) {
+        try {
+            FileOutput out(*unmatched, FileOutput::Mode::Atomic);
+            out.Write(HashListText(report.unnamed));
+            out.Commit();
+        } catch (const ZeltError& error) {
+            Print(context.err, ErrorLine(error));
+            failed = true;
+        }
+    }
+    Print(context.out, format == "json" ? LabelReportJson(report, names, listPath)
+                                        : LabelReportText(report, names, listPath));
+    return failed ? kZeltFailure : kZeltSuccess;
+}
+
+}  // namespace
+
+extern const Subcommand kLabelsCommand;
+const Subcommand kLabelsCommand = {
+    "labels", "report how the label list covers tables, and the traps in the list", Help, Run};

@@ -1,0 +1,52 @@
+#include "hash_list.h"
+
+#include "label_hash.h"
+#include "zelt_error.h"
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The line as it may be shown: cut short, so a wrong file does not flood the terminal.
+std::string Shown(std::string_view line) {
+    constexpr std::size_t kShown = 40;
+    return "'" + std::string(line.substr(0, kShown)) + (line.size() > kShown ? "...'" : "'");
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> ParseHashList(std::string_view bytes, const std::string& path) {
+    std::vector<std::uint32_t> hashes;
+    std::uint64_t number = 0;
+    while (!bytes.empty()) {
+        ++number;
+        const std::size_t end = bytes.find('\n');
+        std::string_view line = bytes.substr(0, end);
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.empty()) continue;
+        std::uint32_t hash = 0;
+        bool digits = line.size() == 8;
+        for (std::size_t i = 0; digits && i < 8; ++i) {
+            const int value = HexValue(line[i]);
+            digits = value >= 0;
+            hash = hash << 4 | static_cast<std::uint32_t>(value);
+        }
+        if (!digits)
+            throw ZeltError::BadAtLine(path, number,
+                                       "not a label hash of 8 hexadecimal digits: " + Shown(line));
+        hashes.push_back(hash);
+    }
+    return hashes;
+}
+
+std::string HashListText(std::span<const std::uint32_t> hashes) {
+    std::string text(hashes.size() * 9, '\n');
+    for (std::size_t i = 0; i < hashes.size(); ++i) WriteHexDigits(hashes[i], text.data() + i * 9);
+    return text;
+}

@@ -1,0 +1,282 @@
+// zelt labels and zelt crack as a user runs them: a list grown from a table's unnamed hashes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "label_hash.h"
+#include "string_table_writer.h"
+#include "test_cli_process_run.h"
+
+extern char** environ;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string Hex(const std::string& name) {
+    return PlainDigits(HashLabel(name));
+}
+
+// The names planted in the table, as the patterns below find them.
+const Strings kPlanted = {"npc_bob_07", "npc_kay_42", "quest_rome_3"};
+// Its last line has no line end: menu.quit is never indexed until the list is mended.
+const std::string kList = "menu.start\r\nmenu.quit";
+
+class ZeltCrackProcess : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        tool.WriteFile("L.list", kList);
+        tool.WriteFile("names.txt", "bob\nkay\nal\n");
+        tool.WriteFile("places.txt", "rome\r\noslo\r\n");
+        std::vector<TextEntry> entries = {{HashLabel("menu.start"), "Start"},
+                                          {HashLabel("menu.quit"), "Quit"},
+                                          {0xFE96AC27u, "one of two names"},
+                                          {0x12345678u, "found by no pattern"}};
+        for (const std::string& name : kPlanted) entries.push_back({HashLabel(name), name});
+        tool.WriteFile("game/a.ZELT", MakeTable(entries));
+    }
+
+    ToolDirFixture tool;
+};
+
+TEST_F(ZeltCrackProcess, LabelsReportsTheTablesAndWritesTheUnnamedHashes) {
+    tool.WriteFile("game/sub/b.zelt", MakeTable({{HashLabel("menu.start"), "Start"}}));
+    const ProcessResult result =
+        RunZelt(tool, {"labels", "--labels", "L.list", "--unmatched", "u.txt", "game"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              "game/a.ZELT: 7 entries, 7 distinct hashes, 1 named, 6 unnamed\n"
+              "game/sub/b.zelt: 1 entry, 1 distinct hash, 1 named, 0 unnamed\n"
+              "total: 2 tables, 8 entries, 7 distinct hashes, 1 named, 6 unnamed\n"
+              "L.list: 2 lines, 1 indexed; 0 unused, 0 repeats, 0 case-only duplicates, 0 "
+              "collisions; the last line is never used\n"
+              "L.list:2: the last line is never indexed, so never used: [menu.quit]; end the "
+              "list with an empty line\n");
+    EXPECT_EQ(tool.ReadFile("u.txt"),
+              "12345678\n2C429BFF\n5A5A2F0E\n7C577168\n81F8F54A\n"
+              "FE96AC27\n");
+}
+
+TEST_F(ZeltCrackProcess, LabelsFailsOnlyForFilesItCannotRead) {
+    StringTableWriter cut;
+    cut.SetRecordCount(2);
+    cut.AddAt(HashLabel("menu.start"), 0);
+    tool.WriteFile("game/cut.ZELT", cut.Bytes());
+    const ProcessResult partly = RunZelt(tool, {"labels", "--labels", "L.list", "game"});
+    EXPECT_EQ(partly.exitCode, 1);
+    EXPECT_EQ(partly.err,
+              "zelt: game/cut.ZELT: entry 1 (offset 16): lies beyond the end of the file "
+              "(record count 2)\n");
+    EXPECT_EQ(partly.out.substr(0, partly.out.find('\n')),
+              "game/a.ZELT: 7 entries, 7 distinct hashes, 1 named, 6 unnamed");
+
+    const ProcessResult noList =
+        RunZelt(tool, {"labels", "--labels", "gone.list", "--unmatched", "u.txt", "game"});
+    EXPECT_EQ(noList.exitCode, 1);
+    EXPECT_EQ(noList.err, "zelt: gone.list: cannot open: No such file or directory\n");
+    EXPECT_EQ(noList.out, "");
+    EXPECT_FALSE(tool.Exists("u.txt"));
+}
+
+TEST_F(ZeltCrackProcess, CrackRecoversThePlantedNamesAndGrowsTheList) {
+    const ProcessResult result = RunZelt(tool, {"crack",
+                                                "--words",
+                                                "names.txt",
+                                                "--words",
+                                                "places.txt",
+                                                "--pattern",
+                                                "npc_{w:names}_{d2}",
+                                                "--pattern",
+                                                "quest_{w:places}_?d",
+                                                "--pattern",
+                                                "TXT_{QNVVBY_P|BJFV80T7}",
+                                                "--labels",
+                                                "L.list",
+                                                "--append-to",
+                                                "L.list",
+                                                "--threads",
+                                                "2",
+                                                "-o",
+                                                "hits.txt",
+                                                "game"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(tool.ReadFile("hits.txt"),
+              "2C429BFF\tnpc_bob_07\n"
+              "5A5A2F0E\tnpc_kay_42\n"
+              "81F8F54A\tquest_rome_3\n"
+              "FE96AC27\tTXT_BJFV80T7\n"
+              "FE96AC27\tTXT_QNVVBY_P\n");
+    const std::string counted = "zelt: 4 of 6 hashes hit, 322 candidates tried in ";
+    EXPECT_EQ(result.err.substr(0, counted.size()), counted);
+    EXPECT_NE(result.err.find("\nzelt: L.list: 3 names appended, the list as it was kept in "
+                              "L.list.bak; left out: 1 hash with more than one name\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(tool.ReadFile("L.list.bak"), kList);
+    EXPECT_EQ(tool.ReadFile("L.list"),
+              "menu.start\r\nmenu.quit\r\nnpc_bob_07\r\nnpc_kay_42\r\nquest_rome_3\r\n\r\n");
+
+    // The grown list names all that was found, the mended last line too.
+    const ProcessResult after = RunZelt(tool, {"labels", "--labels", "L.list", "game"});
+    EXPECT_EQ(after.out.substr(0, after.out.find('\n')),
+              "game/a.ZELT: 7 entries, 7 distinct hashes, 5 named, 2 unnamed");
+    // Found again, the names are in the list already: it is left as it was.
+    tool.WriteFile("hits.hex", Hex("npc_bob_07") + "\n");
+    const std::string grown = tool.ReadFile("L.list");
+    const ProcessResult known =
+        RunZelt(tool, {"crack", "--words", "names.txt", "--pattern", "npc_{w:names}_{d2}",
+                       "--hashes", "hits.hex", "--append-to", "L.list"});
+    EXPECT_EQ(known.exitCode, 0);
+    EXPECT_EQ(known.out, Hex("npc_bob_07") + "\tnpc_bob_07\n");
+    EXPECT_NE(known.err.find("zelt: L.list: no name to append, the list is left as it was; left "
+                             "out: 1 hash the list names already\n"),
+              std::string::npos)
+        << known.err;
+    EXPECT_EQ(tool.ReadFile("L.list"), grown);
+    EXPECT_EQ(tool.ReadFile("L.list.bak"), kList) << "no new backup when nothing changes";
+}
+
+TEST_F(ZeltCrackProcess, BadInputIsOneLineAndNothingIsWritten) {
+    tool.WriteFile("empty.txt", "");
+    tool.WriteFile("bad.hex", "FE96AC27\nFE96AC2\n");
+    tool.WriteFile("good.hex", "FE96AC27\n");
+    const Strings to = {"-o", "out.txt", "--append-to", "L.list"};
+    const struct {
+        Strings arguments;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {{"--words", "names.txt", "--pattern", "quest_{w", "--hashes", "good.hex"},
+         2,
+         "zelt: pattern 'quest_{w': unclosed brace at position 7"},
+        {{"--pattern", "ok", "--pattern", "{a||b}", "--hashes", "good.hex"},
+         2,
+         "zelt: pattern '{a||b}': empty alternative at position 4"},
+        {{"--pattern", "ui_?x", "--hashes", "good.hex"},
+         2,
+         "zelt: pattern 'ui_?x': unknown placeholder ?x at position 4"},
+        {{"--pattern", "n{99-10}", "--hashes", "good.hex"},
+         2,
+         "zelt: pattern 'n{99-10}': reversed range {99-10} at position 2"},
+        {{"--pattern", "?l?l?l?l?l?l?l?l?l?l", "--hashes", "good.hex"},
+         2,
+         "zelt: pattern '?l?l?l?l?l?l?l?l?l?l': 141167095653376 candidates, more than 10^13; "
+         "--force searches them"},
+        {{"--pattern", "x{w}", "--hashes", "good.hex"},
+         2,
+         "zelt: pattern 'x{w}': no word list for {w} at position 2"},
+        {{"--words", "nope.txt", "--pattern", "x{w}", "--hashes", "good.hex"},
+         1,
+         "zelt: nope.txt: cannot open word list: No such file or directory"},
+        {{"--words", "empty.txt", "--pattern", "x{w}", "--hashes", "good.hex"},
+         1,
+         "zelt: empty.txt: no words in the list"},
+        {{"--words", "game", "--pattern", "x{w}", "--hashes", "good.hex"},
+         1,
+         "zelt: game: is a directory, not a word list"},
+        {{"--pattern", "x", "--hashes", "bad.hex"},
+         1,
+         "zelt: bad.hex:2: not a label hash of 8 hexadecimal digits: 'FE96AC2'"},
+        {{"--pattern", "x", "--labels", "gone.list", "game"},
+         1,
+         "zelt: gone.list: cannot open: No such file or directory"},
+        {{"--hashes", "good.hex"}, 2, "zelt crack: no --pattern given (see zelt crack --help)"},
+        {{"--pattern", "x"},
+         2,
+         "zelt crack: no targets: give --hashes FILE or FILE|DIR (see zelt crack --help)"},
+        {{"--pattern", "x", "--hashes", "good.hex", "game"},
+         2,
+         "zelt crack: --hashes and FILE|DIR cannot be used together (see zelt crack --help)"},
+        {{"--pattern", "x", "--threads", "0", "game"},
+         2,
+         "zelt crack: option --threads needs a number from 1 to 1024, not '0' (see zelt crack "
+         "--help)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Strings arguments = {"crack"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        arguments.insert(arguments.end(), to.begin(), to.end());
+        const ProcessResult result = RunZelt(tool, arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err, c.message + "\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(tool.Exists("out.txt"));
+        EXPECT_FALSE(tool.Exists("L.list.bak"));
+        EXPECT_EQ(tool.ReadFile("L.list"), kList);
+    }
+    const ProcessResult labels = RunZelt(tool, {"labels", "--format", "xml", "game"});
+    EXPECT_EQ(labels.exitCode, 2);
+    EXPECT_EQ(labels.err,
+              "zelt labels: unknown format 'xml': text, json (see zelt labels --help)\n");
+}
+
+// True once the process blocks SIGINT in its main thread: from then on Ctrl-C is its to handle.
+bool BlocksInterrupt(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigBlk:", 0) != 0) continue;
+        return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
+    }
+    return false;
+}
+
+TEST_F(ZeltCrackProcess, CtrlCStopsTheSearchAndWritesTheHitsSoFar) {
+    tool.WriteFile("t.hex", Hex("npc_bob_07") + "\n" + Hex("menu.quit") + "\n");
+    // The first pattern finds its name at once; the second would run for hours, finding names
+    // of chance, which sort after it.
+    const std::string program = tool.Path("zelt");
+    const Strings arguments = {program,     "crack",
+                               "--words",   "names.txt",
+                               "--pattern", "npc_{w:names}_{d2}",
+                               "--pattern", "zz_?a?a?a?a?a?a?a?a?a",
+                               "--force",   "--hashes",
+                               "t.hex",     "--threads",
+                               "2",         "--append-to",
+                               "L.list",    "-o",
+                               "hits.txt"};
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string errPath = tool.Path("err.txt");
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addchdir_np(&actions, tool.Dir().c_str());
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!BlocksInterrupt(pid) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Time for the first pattern, which takes a few microseconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    const std::string hits = tool.ReadFile("hits.txt");
+    EXPECT_EQ(hits.substr(0, hits.find('\n') + 1), Hex("npc_bob_07") + "\tnpc_bob_07\n");
+    const std::string err = tool.ReadFile("err.txt");
+    EXPECT_NE(err.find(", stopped by Ctrl-C\nzelt: L.list: left as it was, the search was "
+                       "stopped\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(tool.ReadFile("L.list"), kList);
+    EXPECT_FALSE(tool.Exists("L.list.bak"));
+}
+
+}  // namespace
