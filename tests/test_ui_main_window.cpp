@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -16,8 +17,9 @@
 #include <filesystem>
 #include <set>
 
-#include "row_list_view.h"
+#include "row_table_view.h"
 #include "run_fixtures.h"
+#include "status_panels.h"
 #include "test_ui_support.h"
 #include "window_placement.h"
 
@@ -39,10 +41,24 @@ class MainWindowTest : public testing::Test {
         window->AddRow("menu.start", "Start a new journey");
         window->AddRow("0x39EFC377", "two\r\nlines");
         window->AddRow("menu.quit", "");
-        window->List().PublishRows();
+        Rows().Publish();
     }
-    QPoint RowPoint(int row) const { return {20, window->List().RowRect(row).center().y()}; }
-    QWidget* Viewport() const { return window->List().viewport(); }
+    RowTableView& List() const { return Control<RowTableView>(*window, "FLV"); }
+    RowTableModel& Rows() const { return List().Rows(); }
+    QPoint RowPoint(int row) const {
+        return {20, List().visualRect(Rows().index(row, 0)).center().y()};
+    }
+    QWidget* Viewport() const { return List().viewport(); }
+    // The in-place caption editor while it is open, else nullptr.
+    QLineEdit* CaptionEditor() const {
+        for (QLineEdit* editor : List().findChildren<QLineEdit*>("FLVCaptionEditor")) {
+            if (editor->isVisible()) return editor;
+        }
+        return nullptr;
+    }
+    QString StatusText(int panel) const {
+        return Control<StatusPanels>(*window, "sBar").Text(panel);
+    }
     QString EditorText() const {
         return Control<QPlainTextEdit>(*window, "nStrEdit").toPlainText();
     }
@@ -61,11 +77,11 @@ TEST_F(MainWindowTest, FirstShowingState) {
     EXPECT_EQ(w.minimumSize(), w.maximumSize());
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_EQ(w.List().Rows().Count(), 0u);
+    EXPECT_EQ(Rows().StoredRows(), 0u);
     EXPECT_EQ(EditorText(), "");
     EXPECT_EQ(EditorCaption(), "[Editing] : Idle");
-    EXPECT_EQ(w.StatusText(0), "");
-    EXPECT_EQ(w.StatusText(1), "");
+    EXPECT_EQ(StatusText(0), "");
+    EXPECT_EQ(StatusText(1), "");
     const auto& bar = Control<QProgressBar>(w, "pBar");
     EXPECT_EQ(bar.value(), 0);
     EXPECT_EQ(bar.minimum(), 0);
@@ -107,12 +123,12 @@ TEST_F(MainWindowTest, ControlsLieWhereTheFormPutsThem) {
             EXPECT_EQ(group->title(), place.caption);
         }
     }
-    const QHeaderView& header = *window->List().Header();
+    const QHeaderView& header = *List().horizontalHeader();
     EXPECT_EQ(header.model()->headerData(0, Qt::Horizontal).toString(), "Label / Hash");
     EXPECT_EQ(header.model()->headerData(1, Qt::Horizontal).toString(), "String");
     EXPECT_EQ(header.sectionSize(0), 310);
     EXPECT_EQ(header.sectionSize(1), 450);
-    EXPECT_EQ(window->List().palette().color(QPalette::Text), QColor(128, 0, 0));
+    EXPECT_EQ(List().palette().color(QPalette::Text), QColor(128, 0, 0));
     EXPECT_EQ(Control<QWidget>(*window, "nStrEdit").palette().color(QPalette::Text),
               QColor(0, 0, 255));
     EXPECT_EQ(Control<QWidget>(*window, "edtText").palette().color(QPalette::Base),
@@ -189,7 +205,7 @@ TEST_F(MainWindowTest, ClickOnARowShowsItAndClickBelowTheRowsClearsTheEditor) {
     ShowActive();
     AddThreeRows();
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
-    EXPECT_EQ(window->List().SelectedRow(), 0);
+    EXPECT_EQ(List().SelectedRow(), 0);
     EXPECT_EQ(EditorText(), "Start a new journey\n");
     EXPECT_EQ(EditorCaption(), "[Editing Label] : menu.start");
 
@@ -198,7 +214,7 @@ TEST_F(MainWindowTest, ClickOnARowShowsItAndClickBelowTheRowsClearsTheEditor) {
     EXPECT_EQ(EditorCaption(), "[Editing Label] : 0x39EFC377");
 
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(20, Viewport()->height() - 5));
-    EXPECT_EQ(window->List().SelectedRow(), -1);
+    EXPECT_EQ(List().SelectedRow(), -1);
     EXPECT_EQ(EditorText(), "");
     EXPECT_EQ(EditorCaption(), "[Editing Label] : Idle");
 }
@@ -217,9 +233,8 @@ TEST_F(MainWindowTest, KeyboardMovesAndOtherButtonsLeaveTheEditorAlone) {
     ShowActive();
     AddThreeRows();
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
-    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_End, Qt::Key_Up})
-        QTest::keyClick(&window->List(), key);
-    EXPECT_EQ(window->List().SelectedRow(), 1);
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_End, Qt::Key_Up}) QTest::keyClick(&List(), key);
+    EXPECT_EQ(List().SelectedRow(), 1);
     QTest::mouseClick(Viewport(), Qt::RightButton, {}, RowPoint(2));
     EXPECT_EQ(EditorText(), "Start a new journey\n");
     EXPECT_EQ(EditorCaption(), "[Editing Label] : menu.start");
@@ -230,8 +245,8 @@ TEST_F(MainWindowTest, ClearViewEmptiesListAndEditorButKeepsTheCaption) {
     AddThreeRows();
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
     window->ClearView();
-    EXPECT_EQ(window->List().Rows().Count(), 0u);
-    EXPECT_EQ(window->List().PublishedRows(), 0);
+    EXPECT_EQ(Rows().StoredRows(), 0u);
+    EXPECT_EQ(Rows().rowCount(), 0);
     EXPECT_EQ(EditorText(), "");
     EXPECT_EQ(EditorCaption(), "[Editing Label] : menu.start");
 }
@@ -239,20 +254,20 @@ TEST_F(MainWindowTest, ClearViewEmptiesListAndEditorButKeepsTheCaption) {
 TEST_F(MainWindowTest, EditingACaptionInPlaceChangesThatRowOnly) {
     ShowActive();
     AddThreeRows();
-    RowListView& list = window->List();
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(1));
-    QTest::keyClick(&list, Qt::Key_F2);
-    QLineEdit& editor = *list.CaptionEditor();
-    ASSERT_TRUE(editor.isVisible());
-    EXPECT_EQ(editor.text(), "0x39EFC377");
-    editor.selectAll();
-    QTest::keyClicks(&editor, "quest.title");
-    QTest::keyClick(&editor, Qt::Key_Return);
-    EXPECT_FALSE(editor.isVisible());
-    EXPECT_EQ(list.Rows().Label(0), "menu.start");
-    EXPECT_EQ(list.Rows().Label(1), "quest.title");
-    EXPECT_EQ(list.Rows().Label(2), "menu.quit");
-    EXPECT_EQ(list.Rows().Text(1), "two\r\nlines");
+    QTest::keyClick(&List(), Qt::Key_F2);
+    const QPointer<QLineEdit> editor = CaptionEditor();
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_EQ(editor->text(), "0x39EFC377");
+    editor->selectAll();
+    QTest::keyClicks(editor, "quest.title");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the view commits an edit on its next turn
+    EXPECT_FALSE(editor && editor->isVisible());
+    EXPECT_EQ(Rows().Label(0), "menu.start");
+    EXPECT_EQ(Rows().Label(1), "quest.title");
+    EXPECT_EQ(Rows().Label(2), "menu.quit");
+    EXPECT_EQ(Rows().Text(1), "two\r\nlines");
 
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(1));
@@ -262,24 +277,23 @@ TEST_F(MainWindowTest, EditingACaptionInPlaceChangesThatRowOnly) {
 TEST_F(MainWindowTest, EscapeCancelsTheCaptionEditAndASecondClickStartsOne) {
     ShowActive();
     AddThreeRows();
-    RowListView& list = window->List();
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));  // on the selected caption
-    QTRY_VERIFY(list.CaptionEditor()->isVisible());
-    QTest::keyClicks(list.CaptionEditor(), "dropped");
-    QTest::keyClick(list.CaptionEditor(), Qt::Key_Escape);
-    EXPECT_FALSE(list.CaptionEditor()->isVisible());
-    EXPECT_EQ(list.Rows().Label(0), "menu.start");
+    QTRY_VERIFY(CaptionEditor() != nullptr);
+    QTest::keyClicks(CaptionEditor(), "dropped");
+    QTest::keyClick(CaptionEditor(), Qt::Key_Escape);
+    EXPECT_EQ(CaptionEditor(), nullptr);
+    EXPECT_EQ(Rows().Label(0), "menu.start");
 }
 
 TEST_F(MainWindowTest, RowsReachTheListOnlyWhenPublished) {
     ShowActive();
     window->AddRow("menu.start", "Start");
-    EXPECT_EQ(window->List().Rows().Count(), 1u);
-    EXPECT_EQ(window->List().PublishedRows(), 0);
+    EXPECT_EQ(Rows().StoredRows(), 1u);
+    EXPECT_EQ(Rows().rowCount(), 0);
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
     EXPECT_EQ(EditorCaption(), "[Editing Label] : Idle");
-    window->List().PublishRows();
+    Rows().Publish();
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
     EXPECT_EQ(EditorCaption(), "[Editing Label] : menu.start");
 }

@@ -8,12 +8,12 @@
 #include <QIcon>
 #include <QMessageBox>
 
+#include "about_window.h"
 #include "app_fonts.h"
 #include "conversion_run.h"
 #include "error_display.h"
 #include "label_hash.h"
-#include "row_list_view.h"
-#include "about_window.h"
+#include "row_table_view.h"
 #include "ui_main_window.h"
 #include "version.h"
 #include "window_placement.h"
@@ -32,7 +32,8 @@ QString FromBytes(std::string_view bytes) {
 }  // namespace
 
 QString MainWindowTitle() {
-    return QString::fromUtf8(kApplicationTitle) + QStringLiteral(" v") + QString::fromUtf8(kVersion);
+    return QString::fromUtf8(kApplicationTitle) + QStringLiteral(" v") +
+           QString::fromUtf8(kVersion);
 }
 
 TMain::TMain(std::string toolDirectory, QWidget* parent)
@@ -64,7 +65,7 @@ void TMain::ConnectHandlers() {
     connect(ui_->btnOpen, &QPushButton::clicked, this, &TMain::OpenClicked);
     ConnectGuarded(ui_->btnExit, &QPushButton::clicked, this, &TMain::btnExitClick);
     ConnectGuarded(ui_->btnAbout, &QPushButton::clicked, this, &TMain::btnAboutClick);
-    ConnectGuarded(ui_->FLV, &RowListView::clicked, this, &TMain::FLVClick);
+    ConnectGuarded(ui_->FLV, &RowTableView::rowsAreaClicked, this, &TMain::FLVClick);
     ConnectGuarded(ui_->edtText, &QLineEdit::textChanged, this, &TMain::edtTextChange);
 }
 
@@ -100,17 +101,16 @@ void TMain::btnAboutClick() {
 }
 
 void TMain::FLVClick() {
-    RowListView& list = *ui_->FLV;
+    const RowTableView& list = *ui_->FLV;
     const int row = list.SelectedRow();
     ui_->nStrEdit->clear();
     if (row < 0) {
         ui_->grpDebug->setTitle(QStringLiteral("[Editing Label] : Idle"));
         return;
     }
-    const auto index = static_cast<std::size_t>(row);
-    ui_->nStrEdit->setPlainText(FromBytes(list.Rows().Text(index)) + u'\n');
+    ui_->nStrEdit->setPlainText(FromBytes(list.Rows().Text(row)) + u'\n');
     ui_->grpDebug->setTitle(QStringLiteral("[Editing Label] : ") +
-                            FromBytes(list.Rows().Label(index)));
+                            FromBytes(list.Rows().Label(row)));
 }
 
 void TMain::edtTextChange() {
@@ -146,7 +146,7 @@ std::optional<std::string> TMain::ChooseFile(const std::string& startDirectory) 
 
 void TMain::ClearView() {
     ui_->nStrEdit->clear();
-    ui_->FLV->ClearRows();
+    ui_->FLV->Rows().Clear();
 }
 
 void TMain::SetBusy(bool busy) {
@@ -223,7 +223,7 @@ void TMain::Turn() {
 }
 
 void TMain::ShowFrame() {
-    ui_->FLV->PublishRows();
+    ui_->FLV->Rows().Publish();
     ui_->pBar->setUpdatesEnabled(true);
     ui_->sBar->setUpdatesEnabled(true);
 }
@@ -231,14 +231,6 @@ void TMain::ShowFrame() {
 void TMain::HoldPaint() {
     ui_->pBar->setUpdatesEnabled(false);
     ui_->sBar->setUpdatesEnabled(false);
-}
-
-QString TMain::StatusText(int panel) const {
-    return ui_->sBar->Text(panel);
-}
-
-RowListView& TMain::List() const {
-    return *ui_->FLV;
 }
 
 void TMain::closeEvent(QCloseEvent* event) {

@@ -9,7 +9,6 @@
 #include "conversion_view.h"
 
 class QFileDialog;
-class RowListView;
 namespace Ui {
 class TMain;
 }
@@ -49,11 +48,6 @@ class TMain : public QWidget, public ConversionView {
 
     // The open-file dialog as ChooseFile shows it.
     std::unique_ptr<QFileDialog> MakeOpenDialog(const std::string& startDirectory);
-
-    // Read-back of what the window shows.
-    QString StatusText(int panel) const;
-    RowListView& List() const;
-    bool CloseRequested() const { return closeRequested_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;

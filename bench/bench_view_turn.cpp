@@ -1,13 +1,14 @@
-// The main window's share of one entry of a run, offscreen: the status text, the row and the
-// progress with its turn of event processing, as the run calls them.
+// The main window's share of one entry of a run: the status text, the row and the progress
+// with its turn of message processing, as the run calls them; beside it a bare turn, the floor
+// under every entry. Offscreen by default; QT_QPA_PLATFORM=xcb under Xvfb measures the X11 side.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <string>
 
-#include "row_list_view.h"
 #include "main_window.h"
+#include "row_table_view.h"
 #include "zelt_application.h"
 
 namespace {
@@ -30,10 +31,19 @@ void BM_EntryTurn(benchmark::State& state) {
         window.SetProgress(i);
     }
     window.SetBusy(false);
-    benchmark::DoNotOptimize(window.List().PublishedRows());
+    benchmark::DoNotOptimize(window.findChild<RowTableView*>("FLV")->Rows().rowCount());
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EntryTurn)->Iterations(200000)->Unit(benchmark::kMicrosecond);
+
+void BM_BareTurn(benchmark::State& state) {
+    QTemporaryDir tool;
+    TMain window(tool.path().toStdString() + "/");
+    window.show();
+    for (auto _ : state) QCoreApplication::processEvents();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareTurn)->Iterations(200000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
