@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <utility>
 
 namespace {
 
@@ -72,6 +73,32 @@ void RowTableView::FitRowHeight() {
     const int height = fontMetrics().height() + 4;
     verticalHeader()->setMinimumSectionSize(height);
     verticalHeader()->setDefaultSectionSize(height);
+}
+
+void RowTableView::rowsInserted(const QModelIndex& parent, int first, int last) {
+    QTableView::rowsInserted(parent, first, last);
+    // Rows appended below a full viewport change no pixel of it, yet the stock layout that
+    // follows repaints every visible cell, and shaping their texts anew costs far more than a
+    // run's frame (milliseconds where glyphs are colour bitmaps).
+    const bool outOfSight =
+        !parent.isValid() && first > 0 &&
+        rowViewportPosition(first - 1) + rowHeight(first - 1) >= viewport()->height();
+    pending_ =
+        outOfSight && pending_ != Pending::Everything ? Pending::ScrollBar : Pending::Everything;
+}
+
+void RowTableView::reset() {
+    pending_ = Pending::Everything;
+    QTableView::reset();
+}
+
+void RowTableView::doItemsLayout() {
+    const Pending pending = std::exchange(pending_, Pending::Nothing);
+    if (pending == Pending::ScrollBar) {
+        updateGeometries();
+        return;
+    }
+    QTableView::doItemsLayout();
 }
 
 void RowTableView::mousePressEvent(QMouseEvent* event) {

@@ -16,11 +16,14 @@ class RowTableView : public QTableView {
     int SelectedRow() const;  // -1: none
 
     using QTableView::edit;
+    void doItemsLayout() override;
+    void reset() override;
 
   signals:
     void rowsAreaClicked();  // a left click in the rows area, on a row or below them
 
   protected:
+    void rowsInserted(const QModelIndex& parent, int first, int last) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -34,4 +37,8 @@ class RowTableView : public QTableView {
 
     RowTableModel* rows_;
     bool pressedLeft_ = false;
+    // What the pending layout has to redraw: only the scroll bar, when nothing but rows
+    // below a full viewport came in since the last layout.
+    enum class Pending { Nothing, ScrollBar, Everything };
+    Pending pending_ = Pending::Nothing;
 };
