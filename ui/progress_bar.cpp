@@ -1,5 +1,6 @@
 #include "progress_bar.h"
 
+#include <QStyle>
 #include <QStyleOptionProgressBar>
 #include <algorithm>
 
@@ -13,7 +14,18 @@ void SmoothProgressBar::SetClampedValue(int position) {
 }
 
 void SmoothProgressBar::initStyleOption(QStyleOptionProgressBar* option) const {
-    QProgressBar::initStyleOption(option);
+    // What the base fills in, less the text: the bar shows none, and every new position asks
+    // for the option to learn whether it must repaint, where formatting the text (a locale
+    // lookup and replacements) would cost more than the rest of a run's entry.
+    option->initFrom(this);
+    if (orientation() == Qt::Horizontal) option->state |= QStyle::State_Horizontal;
+    option->minimum = minimum();
+    option->maximum = maximum();
+    option->progress = value();
+    option->textAlignment = alignment();
+    option->textVisible = false;
+    option->invertedAppearance = invertedAppearance();
+    option->bottomToTop = textDirection() == QProgressBar::BottomToTop;
     if (option->minimum == 0 && option->maximum == 0) {
         option->maximum = 1;
         option->progress = 0;
