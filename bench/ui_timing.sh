@@ -10,7 +10,7 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 sizes=${ZELT_BENCH_SIZES:-"100000 1000000"}
-driver=$root/../shared/tools/drive-window.sh
+driver=${ZELT_WINDOW_DRIVER:-$root/../shared/tools/drive-window.sh}
 [[ -f $driver ]] || { echo "ui_timing: the window driver $driver is absent" >&2; exit 2; }
 cmake --build "$build" --target velmora-zelt-parser zelt2txt make_bench_input -j "${ZELT_JOBS:-8}" >/dev/null ||
     exit 2
