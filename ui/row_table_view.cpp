@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -75,14 +76,17 @@ void RowTableView::FitRowHeight() {
     verticalHeader()->setDefaultSectionSize(height);
 }
 
+qint64 RowTableView::RowsBottom(int rows) const {
+    return qint64{rows} * verticalHeader()->defaultSectionSize() - verticalOffset();
+}
+
 void RowTableView::rowsInserted(const QModelIndex& parent, int first, int last) {
     QTableView::rowsInserted(parent, first, last);
     // Rows appended below a full viewport change no pixel of it, yet the stock layout that
     // follows repaints every visible cell, and shaping their texts anew costs far more than a
     // run's frame (milliseconds where glyphs are colour bitmaps).
     const bool outOfSight =
-        !parent.isValid() && first > 0 &&
-        rowViewportPosition(first - 1) + rowHeight(first - 1) >= viewport()->height();
+        !parent.isValid() && first > 0 && RowsBottom(first) >= viewport()->height();
     pending_ =
         outOfSight && pending_ != Pending::Everything ? Pending::ScrollBar : Pending::Everything;
 }
@@ -146,10 +150,10 @@ void RowTableView::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
     // The designed list draws its grid over the whole area, below the last row too, and the
     // stock view draws it only as far as the rows go.
-    const int rows = model()->rowCount();
-    const int top = rows == 0 ? 0 : rowViewportPosition(rows - 1) + rowHeight(rows - 1);
+    const qint64 rowsBottom = RowsBottom(model()->rowCount());
     const int bottom = viewport()->height();
-    if (!showGrid() || top >= bottom) return;
+    if (!showGrid() || rowsBottom >= bottom) return;
+    const int top = static_cast<int>(std::max<qint64>(0, rowsBottom));
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const auto colour =

@@ -34,6 +34,9 @@ class RowTableView : public QTableView {
 
   private:
     void FitRowHeight();
+    // Where the first rows end in the viewport: rows all have one height, so this is plain
+    // arithmetic, where asking the header has it sum up every row's height again.
+    qint64 RowsBottom(int rows) const;
 
     RowTableModel* rows_;
     bool pressedLeft_ = false;
