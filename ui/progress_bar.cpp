@@ -17,7 +17,12 @@ void SmoothProgressBar::initStyleOption(QStyleOptionProgressBar* option) const {
     // What the base fills in, less the text: the bar shows none, and every new position asks
     // for the option to learn whether it must repaint, where formatting the text (a locale
     // lookup and replacements) would cost more than the rest of a run's entry.
-    option->initFrom(this);
+    if (updatesEnabled()) {
+        option->initFrom(this);
+    } else {
+        option->rect = rect();
+        option->direction = layoutDirection();
+    }
     if (orientation() == Qt::Horizontal) option->state |= QStyle::State_Horizontal;
     option->minimum = minimum();
     option->maximum = maximum();
