@@ -169,7 +169,7 @@ void TMain::SetBusy(bool busy) {
 }
 
 void TMain::SetStatusText(int panel, std::string_view text) {
-    ui_->sBar->SetText(panel, FromBytes(text));
+    ui_->sBar->SetText(panel, text);
 }
 
 void TMain::SetProgress(std::int32_t position) {

@@ -13,14 +13,16 @@ StatusPanels::StatusPanels(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(false);
 }
 
-void StatusPanels::SetText(int panel, const QString& text) {
-    if (panel < 0 || panel >= kPanelCount || texts_[panel] == text) return;
-    texts_[panel] = text;
+void StatusPanels::SetText(int panel, std::string_view utf8) {
+    if (panel < 0 || panel >= kPanelCount || texts_[panel] == utf8) return;
+    texts_[panel] = utf8;
     update(PanelRect(panel));
 }
 
 QString StatusPanels::Text(int panel) const {
-    return panel >= 0 && panel < kPanelCount ? texts_[panel] : QString();
+    if (panel < 0 || panel >= kPanelCount) return {};
+    const std::string& text = texts_[panel];
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QRect StatusPanels::PanelRect(int panel) const {
@@ -42,6 +44,6 @@ void StatusPanels::paintEvent(QPaintEvent* event) {
         style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
         painter.setPen(palette().color(QPalette::ButtonText));
         painter.drawText(box.adjusted(3, 0, -3, 0),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texts_[panel]);
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Text(panel));
     }
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <string>
+#include <string_view>
 
 // The status bar: two sunken panels, the first of a fixed width, the last taking the rest.
 class StatusPanels : public QWidget {
@@ -12,7 +14,7 @@ class StatusPanels : public QWidget {
     static constexpr int kFirstPanelWidth = 250;
 
     explicit StatusPanels(QWidget* parent = nullptr);
-    void SetText(int panel, const QString& text);  // repaints that panel only
+    void SetText(int panel, std::string_view utf8);  // repaints that panel only
     QString Text(int panel) const;
     QRect PanelRect(int panel) const;
 
@@ -20,5 +22,7 @@ class StatusPanels : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    std::array<QString, kPanelCount> texts_;
+    // As given: a run sets panel 1 for every entry, and the bytes are turned into a string only
+    // where one is needed, when the panel is painted or read.
+    std::array<std::string, kPanelCount> texts_;
 };
