@@ -165,6 +165,8 @@ void TMain::SetBusy(bool busy) {
     } else {
         if (focusBeforeBusy_) focusBeforeBusy_->setFocus();
         ShowFrame();
+        ui_->pBar->ResumePaint();
+        ui_->sBar->ResumePaint();
     }
 }
 
@@ -224,13 +226,13 @@ void TMain::Turn() {
 
 void TMain::ShowFrame() {
     ui_->FLV->Rows().Publish();
-    ui_->pBar->setUpdatesEnabled(true);
-    ui_->sBar->setUpdatesEnabled(true);
+    ui_->pBar->PaintHeld();
+    ui_->sBar->PaintHeld();
 }
 
 void TMain::HoldPaint() {
-    ui_->pBar->setUpdatesEnabled(false);
-    ui_->sBar->setUpdatesEnabled(false);
+    ui_->pBar->HoldPaint();
+    ui_->sBar->HoldPaint();
 }
 
 void TMain::closeEvent(QCloseEvent* event) {

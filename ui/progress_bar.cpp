@@ -13,6 +13,20 @@ void SmoothProgressBar::SetClampedValue(int position) {
     setValue(std::clamp(position, minimum(), maximum()));
 }
 
+void SmoothProgressBar::HoldPaint() {
+    if (!updatesEnabled()) return;  // held since a frame that had nothing to paint
+    painted_ = Showing();
+    setUpdatesEnabled(false);
+}
+
+void SmoothProgressBar::PaintHeld() {
+    if (!updatesEnabled() && Showing() != painted_) setUpdatesEnabled(true);
+}
+
+void SmoothProgressBar::ResumePaint() {
+    setUpdatesEnabled(true);
+}
+
 void SmoothProgressBar::initStyleOption(QStyleOptionProgressBar* option) const {
     // What the base fills in, less the text: the bar shows none, and every new position asks
     // for the option to learn whether it must repaint, where formatting the text (a locale

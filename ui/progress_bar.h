@@ -10,6 +10,23 @@ class SmoothProgressBar : public QProgressBar {
     explicit SmoothProgressBar(QWidget* parent = nullptr);
     void SetClampedValue(int position);
 
+    // Painting held between a run's frames: a position is set for every entry, and painted at
+    // most once a frame, and only when the bar changed since it was last painted.
+    void HoldPaint();
+    void PaintHeld();  // at a frame
+    void ResumePaint();
+
   protected:
     void initStyleOption(QStyleOptionProgressBar* option) const override;
+
+  private:
+    struct Shown {
+        int minimum;
+        int maximum;
+        int value;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown Showing() const { return {minimum(), maximum(), value()}; }
+
+    Shown painted_{};  // what the bar showed when painting was held
 };

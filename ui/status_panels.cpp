@@ -16,7 +16,23 @@ StatusPanels::StatusPanels(QWidget* parent) : QWidget(parent) {
 void StatusPanels::SetText(int panel, std::string_view utf8) {
     if (panel < 0 || panel >= kPanelCount || texts_[panel] == utf8) return;
     texts_[panel] = utf8;
-    update(PanelRect(panel));
+    if (held_)
+        changed_[panel] = true;
+    else
+        update(PanelRect(panel));
+}
+
+void StatusPanels::PaintHeld() {
+    for (int panel = 0; panel < kPanelCount; ++panel) {
+        if (!changed_[panel]) continue;
+        changed_[panel] = false;
+        update(PanelRect(panel));
+    }
+}
+
+void StatusPanels::ResumePaint() {
+    PaintHeld();
+    held_ = false;
 }
 
 QString StatusPanels::Text(int panel) const {

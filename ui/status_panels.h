@@ -18,6 +18,12 @@ class StatusPanels : public QWidget {
     QString Text(int panel) const;
     QRect PanelRect(int panel) const;
 
+    // Painting held between a run's frames: a text is set for every entry, and a panel is
+    // painted at most once a frame, and only when its text changed.
+    void HoldPaint() { held_ = true; }
+    void PaintHeld();  // at a frame
+    void ResumePaint();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -25,4 +31,6 @@ class StatusPanels : public QWidget {
     // As given: a run sets panel 1 for every entry, and the bytes are turned into a string only
     // where one is needed, when the panel is painted or read.
     std::array<std::string, kPanelCount> texts_;
+    std::array<bool, kPanelCount> changed_{};  // while held
+    bool held_ = false;
 };
