@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <utility>
@@ -46,6 +47,10 @@ RowTableView::RowTableView(QWidget* parent) : QTableView(parent), rows_(new RowT
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setTabKeyNavigation(false);  // Tab moves on to the next control, not to the next cell
+    // The scroll bars paint every pixel of theirs, and a run changes the vertical one's range
+    // once a frame: declared opaque, they repaint alone, without the frame and group box below.
+    verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
+    horizontalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
 
     QHeaderView* columns = horizontalHeader();
     columns->setObjectName(QStringLiteral("FLVHeader"));
