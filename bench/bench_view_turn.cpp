@@ -45,6 +45,25 @@ void BM_BareTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_BareTurn)->Iterations(200000)->Unit(benchmark::kMicrosecond);
 
+// One repaint of the full list, as a frame or a scroll step does, with texts in the scripts of
+// the timing tables: Latin, Cyrillic, CJK and an emoji.
+void BM_ListPaint(benchmark::State& state) {
+    QTemporaryDir tool;
+    TMain window(tool.path().toStdString() + "/");
+    window.show();
+    RowTableView& list = *window.findChild<RowTableView*>("FLV");
+    for (int i = 0; i < 100; ++i) {
+        window.AddRow("zone" + std::to_string(i % 97) + ".label" + std::to_string(i),
+                      "Entry " + std::to_string(i) +
+                          ": lantern \xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87 \xE7\x81\xAF\xE7\xAC\xBC "
+                          "Sch\xC3\xB6n \xF0\x9F\x8F\xAE river tavern journey");
+    }
+    list.Rows().Publish();
+    QCoreApplication::processEvents();
+    for (auto _ : state) list.viewport()->repaint();
+}
+BENCHMARK(BM_ListPaint)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
