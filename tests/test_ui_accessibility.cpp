@@ -74,4 +74,19 @@ TEST_F(AccessibilityTest, TheListIsATableReachedFromTheWindowWithItsRowsAndCells
     EXPECT_TRUE(cells->isRowSelected(2));
 }
 
+TEST_F(AccessibilityTest, TheProgressBarTellsItsRangeAndPosition) {
+    window->ResetProgress(200);
+    window->SetProgress(50);
+    QAccessibleInterface* bar =
+        FindRole(QAccessible::queryAccessibleInterface(window.get()), QAccessible::ProgressBar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->object(), &Control<QWidget>(*window, "pBar"));
+    QAccessibleValueInterface* value = bar->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 200);
+    EXPECT_EQ(value->currentValue().toInt(), 50);
+    EXPECT_EQ(bar->text(QAccessible::Value), "25%");
+}
+
 }  // namespace

@@ -9,14 +9,15 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
+#include <optional>
 #include <set>
 
+#include "progress_bar.h"
 #include "row_table_view.h"
 #include "run_fixtures.h"
 #include "status_panels.h"
@@ -82,7 +83,7 @@ TEST_F(MainWindowTest, FirstShowingState) {
     EXPECT_EQ(EditorCaption(), "[Editing] : Idle");
     EXPECT_EQ(StatusText(0), "");
     EXPECT_EQ(StatusText(1), "");
-    const auto& bar = Control<QProgressBar>(w, "pBar");
+    const auto& bar = Control<SmoothProgressBar>(w, "pBar");
     EXPECT_EQ(bar.value(), 0);
     EXPECT_EQ(bar.minimum(), 0);
     EXPECT_EQ(bar.maximum(), 100);
@@ -296,6 +297,29 @@ TEST_F(MainWindowTest, RowsReachTheListOnlyWhenPublished) {
     Rows().Publish();
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
     EXPECT_EQ(EditorCaption(), "[Editing Label] : menu.start");
+}
+
+TEST_F(MainWindowTest, ProgressShowsAPositionClampedToTheRange) {
+    struct Case {
+        const char* name;
+        std::optional<std::int32_t> maximum;  // none: the range the window starts with
+        std::int32_t position;
+        int shown;
+    };
+    const Case cases[] = {
+        {"inside the range", 3, 2, 2},
+        {"the run's 8 within the first range", std::nullopt, 8, 8},
+        {"the run's 8 within a smaller range", 3, 8, 3},
+        {"below the range", 5, -1, 0},
+        {"an empty range", 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window = std::make_unique<TMain>(tool.Path());
+        if (c.maximum) window->ResetProgress(*c.maximum);
+        window->SetProgress(c.position);
+        EXPECT_EQ(Control<SmoothProgressBar>(*window, "pBar").value(), c.shown);
+    }
 }
 
 TEST_F(MainWindowTest, OpenDialogOffersOneFilterMatchedWithoutRegardToCase) {

@@ -4,12 +4,12 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
 
 #include "label_hash.h"
+#include "progress_bar.h"
 #include "row_table_view.h"
 #include "run_fixtures.h"
 #include "status_panels.h"
@@ -39,7 +39,7 @@ class RunTest : public testing::Test {
     void ClickOpen() {
         QTest::mouseClick(&Control<QPushButton>(*window, "btnOpen"), Qt::LeftButton);
     }
-    const QProgressBar& Bar() const { return Control<QProgressBar>(*window, "pBar"); }
+    const SmoothProgressBar& Bar() const { return Control<SmoothProgressBar>(*window, "pBar"); }
     RowTableModel& Rows() const { return Control<RowTableView>(*window, "FLV").Rows(); }
     QString StatusText(int panel) const {
         return Control<StatusPanels>(*window, "sBar").Text(panel);

@@ -175,7 +175,7 @@ void TMain::SetStatusText(int panel, std::string_view text) {
 }
 
 void TMain::SetProgress(std::int32_t position) {
-    ui_->pBar->SetClampedValue(position);
+    ui_->pBar->setValue(position);
     Turn();
 }
 
