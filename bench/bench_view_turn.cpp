@@ -4,7 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <string>
 
 #include "main_window.h"
@@ -45,24 +48,74 @@ void BM_BareTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_BareTurn)->Iterations(200000)->Unit(benchmark::kMicrosecond);
 
-// One repaint of the full list, as a frame or a scroll step does, with texts in the scripts of
-// the timing tables: Latin, Cyrillic, CJK and an emoji.
-void BM_ListPaint(benchmark::State& state) {
-    QTemporaryDir tool;
-    TMain window(tool.path().toStdString() + "/");
-    window.show();
-    RowTableView& list = *window.findChild<RowTableView*>("FLV");
-    for (int i = 0; i < 100; ++i) {
+// A list of rows with texts in the scripts of the timing tables: Latin, Cyrillic, CJK, emoji.
+void FillList(TMain& window, int rows) {
+    for (int i = 0; i < rows; ++i) {
         window.AddRow("zone" + std::to_string(i % 97) + ".label" + std::to_string(i),
                       "Entry " + std::to_string(i) +
                           ": lantern \xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87 \xE7\x81\xAF\xE7\xAC\xBC "
                           "Sch\xC3\xB6n \xF0\x9F\x8F\xAE river tavern journey");
     }
-    list.Rows().Publish();
+    window.findChild<RowTableView*>("FLV")->Rows().Publish();
     QCoreApplication::processEvents();
+}
+
+// One repaint of the full list, as a frame or a scroll step does.
+void BM_ListPaint(benchmark::State& state) {
+    QTemporaryDir tool;
+    TMain window(tool.path().toStdString() + "/");
+    window.show();
+    FillList(window, 100);
+    RowTableView& list = *window.findChild<RowTableView*>("FLV");
     for (auto _ : state) list.viewport()->repaint();
 }
 BENCHMARK(BM_ListPaint)->Unit(benchmark::kMillisecond);
+
+// Scrolling through 1,000,000 rows, each step until it is painted: End and Home in turn,
+// Page Down, and a step of the mouse wheel.
+enum class Scroll { EndAndHome, PageDown, Wheel };
+
+void BM_ListScroll(benchmark::State& state) {
+    QTemporaryDir tool;
+    TMain window(tool.path().toStdString() + "/");
+    window.show();
+    FillList(window, 1000000);
+    RowTableView& list = *window.findChild<RowTableView*>("FLV");
+    list.setFocus();
+    list.selectRow(0);
+    QCoreApplication::processEvents();
+    const auto scroll = static_cast<Scroll>(state.range(0));
+    bool atEnd = false;
+    const auto press = [&](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&list, &event);
+    };
+    for (auto _ : state) {
+        switch (scroll) {
+            case Scroll::EndAndHome:
+                press(atEnd ? Qt::Key_Home : Qt::Key_End);
+                atEnd = !atEnd;
+                break;
+            case Scroll::PageDown:
+                press(Qt::Key_PageDown);
+                break;
+            case Scroll::Wheel: {
+                const QPointF at(100, 100);
+                QWheelEvent wheel(at, list.viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(list.viewport(), &wheel);
+                break;
+            }
+        }
+        QCoreApplication::processEvents();  // the step's repaint
+    }
+    benchmark::DoNotOptimize(list.verticalScrollBar()->value());
+}
+BENCHMARK(BM_ListScroll)
+    ->Arg(static_cast<int>(Scroll::EndAndHome))
+    ->Arg(static_cast<int>(Scroll::PageDown))
+    ->Arg(static_cast<int>(Scroll::Wheel))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
