@@ -220,6 +220,20 @@ TEST_F(MainWindowTest, ClickOnARowShowsItAndClickBelowTheRowsClearsTheEditor) {
     EXPECT_EQ(EditorCaption(), "[Editing Label] : Idle");
 }
 
+TEST_F(MainWindowTest, ClickBesideTheColumnsIsOnEmptySpace) {
+    ShowActive();
+    AddThreeRows();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
+    const QHeaderView& header = *List().horizontalHeader();
+    const QPoint beside(header.sectionViewportPosition(1) + header.sectionSize(1) + 5,
+                        RowPoint(1).y());
+    ASSERT_LT(beside.x(), Viewport()->width());
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, beside);
+    EXPECT_EQ(List().SelectedRow(), -1);
+    EXPECT_EQ(EditorText(), "");
+    EXPECT_EQ(EditorCaption(), "[Editing Label] : Idle");
+}
+
 TEST_F(MainWindowTest, TypedEditorTextIsReplacedByTheNextClick) {
     ShowActive();
     AddThreeRows();

@@ -114,12 +114,8 @@ void RowTableView::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
     if (event->button() != Qt::LeftButton) return;
     pressedLeft_ = true;
-    const QPoint at = event->position().toPoint();
-    const int row = rowAt(at.y());
-    if (row < 0)
-        selectionModel()->clear();  // a click below the rows leaves none selected
-    else if (columnAt(at.x()) < 0)
-        selectRow(row);  // beside the columns it is still that row's line
+    // A click on empty space, below the rows or beside the columns, leaves none selected.
+    if (!indexAt(event->position().toPoint()).isValid()) selectionModel()->clear();
 }
 
 void RowTableView::mouseReleaseEvent(QMouseEvent* event) {

@@ -20,7 +20,7 @@ class RowTableView : public QTableView {
     void reset() override;
 
   signals:
-    void rowsAreaClicked();  // a left click in the rows area, on a row or below them
+    void rowsAreaClicked();  // a left click in the rows area, on a row or on empty space
 
   protected:
     void rowsInserted(const QModelIndex& parent, int first, int last) override;
