@@ -161,10 +161,12 @@ void RowTableView::paintEvent(QPaintEvent* event) {
         static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this));
     QPainter painter(viewport());
     painter.setPen(QPen(QColor::fromRgba(colour), 1, gridStyle()));
+    // As far across as the stock view's lines: to the last column's right edge.
+    const int last = model()->columnCount() - 1;
+    const int right = columnViewportPosition(last) + columnWidth(last) - 1;
     const int step = verticalHeader()->defaultSectionSize();
-    for (int y = top + step - 1; y < bottom; y += step)
-        painter.drawLine(0, y, viewport()->width(), y);
-    for (int column = 0; column < model()->columnCount(); ++column) {
+    for (int y = top + step - 1; y < bottom; y += step) painter.drawLine(0, y, right, y);
+    for (int column = 0; column <= last; ++column) {
         const int x = columnViewportPosition(column) + columnWidth(column) - 1;
         painter.drawLine(x, top, x, bottom);
     }
