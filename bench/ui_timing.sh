@@ -6,7 +6,7 @@
 # of the runs. Exits 1 when a target is missed.
 #   bench/ui_timing.sh [BUILD_DIR]   default build/ (a Release or RelWithDebInfo build)
 #   ZELT_BENCH_SIZES overrides the entry counts (default "100000 1000000"); names = entries / 2.
-#   ZELT_BENCH_RUNS the runs per size (default 3); ZELT_WINDOW_DRIVER the window driver.
+#   ZELT_BENCH_RUNS the runs per size (default 3); ZELT_WINDOW_DRIVER the window driver (needed).
 # The driver looks for the Done box about every 0.1 s, so a figure carries up to that much of
 # its latency, which weighs on the small table most.
 set -uo pipefail
@@ -15,7 +15,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 sizes=${ZELT_BENCH_SIZES:-"100000 1000000"}
 runs=${ZELT_BENCH_RUNS:-3}
-driver=${ZELT_WINDOW_DRIVER:-$root/../shared/tools/drive-window.sh}
+driver=${ZELT_WINDOW_DRIVER:-}
+[[ -n $driver ]] || { echo "ui_timing: set ZELT_WINDOW_DRIVER to the window driver" >&2; exit 2; }
 [[ -f $driver ]] || { echo "ui_timing: the window driver $driver is absent" >&2; exit 2; }
 cmake --build "$build" --target velmora-zelt-parser zelt2txt make_bench_input -j "${ZELT_JOBS:-8}" >/dev/null ||
     exit 2
