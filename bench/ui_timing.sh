@@ -2,14 +2,18 @@
 # Whole-process timing of the window under Xvfb: for each table size, the time from Enter in
 # the open-file dialog to the Done box (polled every 50 ms or so), and the window's memory
 # per row above the empty window's (VmRSS before [OPEN] against VmRSS and VmHWM at the Done box);
-# then zelt2txt on the same table and list. Exits 1 when a target is missed.
+# then zelt2txt on the same table and list. Best of the runs for the times, the largest memory
+# of the runs. Exits 1 when a target is missed.
 #   bench/ui_timing.sh [BUILD_DIR]   default build/ (a Release or RelWithDebInfo build)
 #   ZELT_BENCH_SIZES overrides the entry counts (default "100000 1000000"); names = entries / 2.
+#   ZELT_BENCH_RUNS the runs per size (default 3).
+# The polling adds up to its period to each time, which weighs on the small table most.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 sizes=${ZELT_BENCH_SIZES:-"100000 1000000"}
+runs=${ZELT_BENCH_RUNS:-3}
 # shellcheck source=SCRIPTDIR/../tests/e2e/x_session.sh
 source "$root/tests/e2e/x_session.sh"
 cmake --build "$build" --target velmora-zelt-parser zelt2txt make_bench_input -j "${ZELT_JOBS:-8}" >/dev/null ||
@@ -22,19 +26,11 @@ now_ms() { date +%s%3N; }
 missed=0
 xs_start "$work/x" || exit 2
 
-printf '%-9s %-12s %-14s %-14s %-14s %-12s\n' entries window_ms rss_bytes/row hwm_bytes/row zelt2txt_ms target
-run=0
-for entries in $sizes; do
-    run=$((run + 1))
-    names=$((entries / 2))
-    data=$work/data-$run
-    tool=$work/tool-$run
-    mkdir -p "$data" "$tool/Projects" "$tool/Parsed"
-    "$build/sample/make_bench_input" "$data" "$entries" "$names" || exit 2
-    cp "$build/bin/velmora-zelt-parser" "$tool/"
-    cp "$data/bench.list" "$tool/Projects/LabelNames.list"
-
-    xs_launch "$work/app-$run.log" "$tool/velmora-zelt-parser"
+# One run of the window on $data/bench.ZELT: sets window_ms, base_kib, rss_kib and hwm_kib.
+window_run() {
+    rm -rf "$tool/Parsed" && mkdir -p "$tool/Parsed"
+    xs_launch "$work/app-$entries-$1.log" "$tool/velmora-zelt-parser"
+    local main dialog box box_title start retried=0 r h
     main=$(xs_wait_window '^Velmora ZELT Parser v[0-9.]+$') || exit 1
     sleep 1  # the empty window settled: its memory is the base
     base_kib=$(status_kib VmRSS "$XS_APP_PID")
@@ -46,7 +42,7 @@ for entries in $sizes; do
     xs_key Return
     start=$(now_ms)
     # From Enter to the Done box, with the window's memory sampled until the box is up.
-    box="" rss_kib="" hwm_kib="" retried=0
+    box="" rss_kib="" hwm_kib=""
     while [[ -z $box ]]; do
         box=$(XS_TIMEOUT=0 xs_wait_new_window "$main" "$dialog" 2>/dev/null) || box=""
         r=$(status_kib VmRSS "$XS_APP_PID") h=$(status_kib VmHWM "$XS_APP_PID")
@@ -70,21 +66,46 @@ for entries in $sizes; do
         exit 1
     fi
     cmp -s "$tool/Parsed/bench.ZELT.txt" /dev/null && { echo "ui_timing: empty export" >&2; exit 1; }
+}
 
-    start=$(now_ms)
-    "$build/bin/zelt2txt" --labels "$data/bench.list" --output-dir "$work/cli-$run" "$data/bench.ZELT" || exit 1
-    cli_ms=$(($(now_ms) - start))
-    cmp -s "$work/cli-$run/bench.ZELT.txt" "$tool/Parsed/bench.ZELT.txt" ||
-        { echo "ui_timing: the window's and zelt2txt's exports differ" >&2; exit 1; }
+printf '%-9s %-10s %-14s %-14s %-12s %s\n' entries window_ms rss_bytes/row hwm_bytes/row zelt2txt_ms \
+    target
+for entries in $sizes; do
+    names=$((entries / 2))
+    data=$work/data-$entries
+    tool=$work/tool-$entries
+    mkdir -p "$data" "$tool/Projects"
+    "$build/sample/make_bench_input" "$data" "$entries" "$names" || exit 2
+    cp "$build/bin/velmora-zelt-parser" "$tool/"
+    cp "$data/bench.list" "$tool/Projects/LabelNames.list"
 
-    rss_row=$(((rss_kib - base_kib) * 1024 / entries))
-    hwm_row=$(((hwm_kib - base_kib) * 1024 / entries))
-    # 3 s per 100,000 entries; below 100,000 rows the empty window's own growth (the dialog,
-    # fonts) outweighs the rows, so the memory target is judged from there on.
-    limit_ms=$((entries * 3 / 100 > 3000 ? entries * 3 / 100 : 3000))
+    best_ms="" rss_row=0 hwm_row=0 cli_ms=""
+    for run in $(seq "$runs"); do
+        window_run "$run"
+        ((${best_ms:-window_ms + 1} > window_ms)) && best_ms=$window_ms
+        r=$(((rss_kib - base_kib) * 1024 / entries)) h=$(((hwm_kib - base_kib) * 1024 / entries))
+        ((r > rss_row)) && rss_row=$r
+        ((h > hwm_row)) && hwm_row=$h
+
+        start=$(now_ms)
+        "$build/bin/zelt2txt" --labels "$data/bench.list" --output-dir "$work/cli" "$data/bench.ZELT" ||
+            exit 1
+        ms=$(($(now_ms) - start))
+        ((${cli_ms:-ms + 1} > ms)) && cli_ms=$ms
+        cmp -s "$work/cli/bench.ZELT.txt" "$tool/Parsed/bench.ZELT.txt" ||
+            { echo "ui_timing: the window's and zelt2txt's exports differ" >&2; exit 1; }
+    done
+
+    # 0.35 s for 100,000 entries and 3 s for 1,000,000, on the line through both beyond
+    # 100,000; below 100,000 rows the empty window's own growth (the dialog, fonts) outweighs
+    # the rows, so the memory target is judged from there on.
+    limit_ms=$((entries <= 100000 ? 350 : 350 + (entries - 100000) * 53 / 18000))
     verdict=met
-    if ((window_ms > limit_ms || (entries >= 100000 && hwm_row > 300))); then verdict=MISSED; missed=1; fi
-    printf '%-9s %-12s %-14s %-14s %-14s %-12s\n' "$entries" "$window_ms" "$rss_row" "$hwm_row" "$cli_ms" \
-        "$verdict (<=${limit_ms} ms, <=300 B/row)"
+    if ((best_ms > limit_ms || (entries >= 100000 && (rss_row > 200 || hwm_row > 200)))); then
+        verdict=MISSED
+        missed=1
+    fi
+    printf '%-9s %-10s %-14s %-14s %-12s %s\n' "$entries" "$best_ms" "$rss_row" "$hwm_row" "$cli_ms" \
+        "$verdict (<=${limit_ms} ms, <=200 B/row at Done and at peak)"
 done
 exit $missed

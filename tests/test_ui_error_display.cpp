@@ -32,14 +32,11 @@ TEST(ErrorDisplayTest, GuardShowsTheMessageWithTheFullStopRuleAndGoesOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         ModalAnswerer answerer;
-        bool after = false;
-        Guarded(c.handler);
-        after = true;
+        EXPECT_NO_THROW(Guarded(c.handler));  // shown, then the caller goes on
         ASSERT_EQ(answerer.boxes.size(), 1u);
         EXPECT_EQ(answerer.boxes[0].text, c.shown);
         EXPECT_EQ(answerer.boxes[0].title, "Velmora ZELT Parser");
         EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
-        EXPECT_TRUE(after);
     }
 }
 

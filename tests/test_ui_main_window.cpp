@@ -8,16 +8,19 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
-#include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
+#include <optional>
 #include <set>
 
-#include "row_list_view.h"
+#include "progress_bar.h"
+#include "row_table_view.h"
 #include "run_fixtures.h"
+#include "status_panels.h"
 #include "test_ui_support.h"
 #include "window_placement.h"
 
@@ -39,10 +42,24 @@ class MainWindowTest : public testing::Test {
         window->AddRow("menu.start", "Start a new journey");
         window->AddRow("0x39EFC377", "two\r\nlines");
         window->AddRow("menu.quit", "");
-        window->List().PublishRows();
+        Rows().Publish();
     }
-    QPoint RowPoint(int row) const { return {20, window->List().RowRect(row).center().y()}; }
-    QWidget* Viewport() const { return window->List().viewport(); }
+    RowTableView& List() const { return Control<RowTableView>(*window, "FLV"); }
+    RowTableModel& Rows() const { return List().Rows(); }
+    QPoint RowPoint(int row) const {
+        return {20, List().visualRect(Rows().index(row, 0)).center().y()};
+    }
+    QWidget* Viewport() const { return List().viewport(); }
+    // The in-place caption editor while it is open, else nullptr.
+    QLineEdit* CaptionEditor() const {
+        for (QLineEdit* editor : List().findChildren<QLineEdit*>("FLVCaptionEditor")) {
+            if (editor->isVisible()) return editor;
+        }
+        return nullptr;
+    }
+    QString StatusText(int panel) const {
+        return Control<StatusPanels>(*window, "sBar").Text(panel);
+    }
     QString EditorText() const {
         return Control<QPlainTextEdit>(*window, "nStrEdit").toPlainText();
     }
@@ -61,12 +78,12 @@ TEST_F(MainWindowTest, FirstShowingState) {
     EXPECT_EQ(w.minimumSize(), w.maximumSize());
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_EQ(w.List().Rows().Count(), 0u);
+    EXPECT_EQ(Rows().StoredRows(), 0u);
     EXPECT_EQ(EditorText(), "");
     EXPECT_EQ(EditorCaption(), "[Editing] : Idle");
-    EXPECT_EQ(w.StatusText(0), "");
-    EXPECT_EQ(w.StatusText(1), "");
-    const auto& bar = Control<QProgressBar>(w, "pBar");
+    EXPECT_EQ(StatusText(0), "");
+    EXPECT_EQ(StatusText(1), "");
+    const auto& bar = Control<SmoothProgressBar>(w, "pBar");
     EXPECT_EQ(bar.value(), 0);
     EXPECT_EQ(bar.minimum(), 0);
     EXPECT_EQ(bar.maximum(), 100);
@@ -107,12 +124,12 @@ TEST_F(MainWindowTest, ControlsLieWhereTheFormPutsThem) {
             EXPECT_EQ(group->title(), place.caption);
         }
     }
-    const QHeaderView& header = *window->List().Header();
+    const QHeaderView& header = *List().horizontalHeader();
     EXPECT_EQ(header.model()->headerData(0, Qt::Horizontal).toString(), "Label / Hash");
     EXPECT_EQ(header.model()->headerData(1, Qt::Horizontal).toString(), "String");
     EXPECT_EQ(header.sectionSize(0), 310);
     EXPECT_EQ(header.sectionSize(1), 450);
-    EXPECT_EQ(window->List().palette().color(QPalette::Text), QColor(128, 0, 0));
+    EXPECT_EQ(List().palette().color(QPalette::Text), QColor(128, 0, 0));
     EXPECT_EQ(Control<QWidget>(*window, "nStrEdit").palette().color(QPalette::Text),
               QColor(0, 0, 255));
     EXPECT_EQ(Control<QWidget>(*window, "edtText").palette().color(QPalette::Base),
@@ -189,7 +206,7 @@ TEST_F(MainWindowTest, ClickOnARowShowsItAndClickBelowTheRowsClearsTheEditor) {
     ShowActive();
     AddThreeRows();
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
-    EXPECT_EQ(window->List().SelectedRow(), 0);
+    EXPECT_EQ(List().SelectedRow(), 0);
     EXPECT_EQ(EditorText(), "Start a new journey\n");
     EXPECT_EQ(EditorCaption(), "[Editing Label] : menu.start");
 
@@ -198,7 +215,21 @@ TEST_F(MainWindowTest, ClickOnARowShowsItAndClickBelowTheRowsClearsTheEditor) {
     EXPECT_EQ(EditorCaption(), "[Editing Label] : 0x39EFC377");
 
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(20, Viewport()->height() - 5));
-    EXPECT_EQ(window->List().SelectedRow(), -1);
+    EXPECT_EQ(List().SelectedRow(), -1);
+    EXPECT_EQ(EditorText(), "");
+    EXPECT_EQ(EditorCaption(), "[Editing Label] : Idle");
+}
+
+TEST_F(MainWindowTest, ClickBesideTheColumnsIsOnEmptySpace) {
+    ShowActive();
+    AddThreeRows();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
+    const QHeaderView& header = *List().horizontalHeader();
+    const QPoint beside(header.sectionViewportPosition(1) + header.sectionSize(1) + 5,
+                        RowPoint(1).y());
+    ASSERT_LT(beside.x(), Viewport()->width());
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, beside);
+    EXPECT_EQ(List().SelectedRow(), -1);
     EXPECT_EQ(EditorText(), "");
     EXPECT_EQ(EditorCaption(), "[Editing Label] : Idle");
 }
@@ -217,9 +248,8 @@ TEST_F(MainWindowTest, KeyboardMovesAndOtherButtonsLeaveTheEditorAlone) {
     ShowActive();
     AddThreeRows();
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
-    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_End, Qt::Key_Up})
-        QTest::keyClick(&window->List(), key);
-    EXPECT_EQ(window->List().SelectedRow(), 1);
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_End, Qt::Key_Up}) QTest::keyClick(&List(), key);
+    EXPECT_EQ(List().SelectedRow(), 1);
     QTest::mouseClick(Viewport(), Qt::RightButton, {}, RowPoint(2));
     EXPECT_EQ(EditorText(), "Start a new journey\n");
     EXPECT_EQ(EditorCaption(), "[Editing Label] : menu.start");
@@ -230,8 +260,8 @@ TEST_F(MainWindowTest, ClearViewEmptiesListAndEditorButKeepsTheCaption) {
     AddThreeRows();
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
     window->ClearView();
-    EXPECT_EQ(window->List().Rows().Count(), 0u);
-    EXPECT_EQ(window->List().PublishedRows(), 0);
+    EXPECT_EQ(Rows().StoredRows(), 0u);
+    EXPECT_EQ(Rows().rowCount(), 0);
     EXPECT_EQ(EditorText(), "");
     EXPECT_EQ(EditorCaption(), "[Editing Label] : menu.start");
 }
@@ -239,20 +269,20 @@ TEST_F(MainWindowTest, ClearViewEmptiesListAndEditorButKeepsTheCaption) {
 TEST_F(MainWindowTest, EditingACaptionInPlaceChangesThatRowOnly) {
     ShowActive();
     AddThreeRows();
-    RowListView& list = window->List();
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(1));
-    QTest::keyClick(&list, Qt::Key_F2);
-    QLineEdit& editor = *list.CaptionEditor();
-    ASSERT_TRUE(editor.isVisible());
-    EXPECT_EQ(editor.text(), "0x39EFC377");
-    editor.selectAll();
-    QTest::keyClicks(&editor, "quest.title");
-    QTest::keyClick(&editor, Qt::Key_Return);
-    EXPECT_FALSE(editor.isVisible());
-    EXPECT_EQ(list.Rows().Label(0), "menu.start");
-    EXPECT_EQ(list.Rows().Label(1), "quest.title");
-    EXPECT_EQ(list.Rows().Label(2), "menu.quit");
-    EXPECT_EQ(list.Rows().Text(1), "two\r\nlines");
+    QTest::keyClick(&List(), Qt::Key_F2);
+    const QPointer<QLineEdit> editor = CaptionEditor();
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_EQ(editor->text(), "0x39EFC377");
+    editor->selectAll();
+    QTest::keyClicks(editor, "quest.title");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the view commits an edit on its next turn
+    EXPECT_FALSE(editor && editor->isVisible());
+    EXPECT_EQ(Rows().Label(0), "menu.start");
+    EXPECT_EQ(Rows().Label(1), "quest.title");
+    EXPECT_EQ(Rows().Label(2), "menu.quit");
+    EXPECT_EQ(Rows().Text(1), "two\r\nlines");
 
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(1));
@@ -262,50 +292,83 @@ TEST_F(MainWindowTest, EditingACaptionInPlaceChangesThatRowOnly) {
 TEST_F(MainWindowTest, EscapeCancelsTheCaptionEditAndASecondClickStartsOne) {
     ShowActive();
     AddThreeRows();
-    RowListView& list = window->List();
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));  // on the selected caption
-    QTRY_VERIFY(list.CaptionEditor()->isVisible());
-    QTest::keyClicks(list.CaptionEditor(), "dropped");
-    QTest::keyClick(list.CaptionEditor(), Qt::Key_Escape);
-    EXPECT_FALSE(list.CaptionEditor()->isVisible());
-    EXPECT_EQ(list.Rows().Label(0), "menu.start");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CaptionEditor() != nullptr; }));
+    QTest::keyClicks(CaptionEditor(), "dropped");
+    QTest::keyClick(CaptionEditor(), Qt::Key_Escape);
+    EXPECT_EQ(CaptionEditor(), nullptr);
+    EXPECT_EQ(Rows().Label(0), "menu.start");
 }
 
 TEST_F(MainWindowTest, RowsReachTheListOnlyWhenPublished) {
     ShowActive();
     window->AddRow("menu.start", "Start");
-    EXPECT_EQ(window->List().Rows().Count(), 1u);
-    EXPECT_EQ(window->List().PublishedRows(), 0);
+    EXPECT_EQ(Rows().StoredRows(), 1u);
+    EXPECT_EQ(Rows().rowCount(), 0);
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
     EXPECT_EQ(EditorCaption(), "[Editing Label] : Idle");
-    window->List().PublishRows();
+    Rows().Publish();
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
     EXPECT_EQ(EditorCaption(), "[Editing Label] : menu.start");
 }
 
+TEST_F(MainWindowTest, ProgressShowsAPositionClampedToTheRange) {
+    struct Case {
+        const char* name;
+        std::optional<std::int32_t> maximum;  // none: the range the window starts with
+        std::int32_t position;
+        int shown;
+    };
+    const Case cases[] = {
+        {"inside the range", 3, 2, 2},
+        {"the run's 8 within the first range", std::nullopt, 8, 8},
+        {"the run's 8 within a smaller range", 3, 8, 3},
+        {"below the range", 5, -1, 0},
+        {"an empty range", 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window = std::make_unique<TMain>(tool.Path());
+        if (c.maximum) window->ResetProgress(*c.maximum);
+        window->SetProgress(c.position);
+        EXPECT_EQ(Control<SmoothProgressBar>(*window, "pBar").value(), c.shown);
+    }
+}
+
 TEST_F(MainWindowTest, OpenDialogOffersOneFilterMatchedWithoutRegardToCase) {
     for (const char* name : {"lang.ZELT", "menu.zelt", "notes.txt"}) tool.Write(name, "x");
-    const std::unique_ptr<QFileDialog> dialog = window->MakeOpenDialog(tool.Path());
-    EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
-    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
-    EXPECT_EQ(dialog->nameFilters(), QStringList{"Velmora Language (*.ZELT)"});
-    EXPECT_EQ(dialog->windowTitle(), "Open");
-    EXPECT_EQ(QDir(dialog->directory()).absolutePath() + "/", QString::fromStdString(tool.Path()));
-
-    dialog->open();
-    auto* files = dialog->findChild<QListView*>("listView");
-    ASSERT_NE(files, nullptr);
-    QAbstractItemModel* model = files->model();
-    std::set<QString> shown;
-    const auto collect = [&] {
-        shown.clear();
-        for (int row = 0; row < model->rowCount(files->rootIndex()); ++row)
-            shown.insert(model->index(row, 0, files->rootIndex()).data().toString());
-        return shown;
+    ModalAnswerer answerer;
+    bool inspected = false;
+    answerer.onFileDialog = [&](QFileDialog& dialog) {
+        if (inspected) return;  // the answerer's own turns while the listing below is awaited
+        inspected = true;
+        EXPECT_EQ(dialog.objectName(), "OD");
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::AnyFile);
+        EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(dialog.nameFilters(), QStringList{"Velmora Language (*.ZELT)"});
+        EXPECT_EQ(dialog.windowTitle(), "Open");
+        EXPECT_EQ(QDir(dialog.directory()).absolutePath() + "/",
+                  QString::fromStdString(tool.Path()));
+        auto* files = dialog.findChild<QListView*>("listView");
+        if (files == nullptr) {
+            ADD_FAILURE() << "no file list in the dialog";
+        } else {
+            QAbstractItemModel* model = files->model();
+            std::set<QString> shown;
+            const std::set<QString> expected = {"Parsed", "Projects", "lang.ZELT", "menu.zelt"};
+            const auto listed = [&] {
+                shown.clear();
+                for (int row = 0; row < model->rowCount(files->rootIndex()); ++row)
+                    shown.insert(model->index(row, 0, files->rootIndex()).data().toString());
+                return shown == expected;
+            };
+            EXPECT_TRUE(QTest::qWaitFor(listed)) << shown.size() << " entries listed";
+        }
+        dialog.reject();
     };
-    QTRY_COMPARE(collect(), (std::set<QString>{"Parsed", "Projects", "lang.ZELT", "menu.zelt"}));
-    dialog->reject();
+    EXPECT_EQ(window->ChooseFile(tool.Path()), std::nullopt);
+    EXPECT_TRUE(inspected);
 }
 
 }  // namespace

@@ -4,14 +4,15 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
 
 #include "label_hash.h"
-#include "row_list_view.h"
+#include "progress_bar.h"
+#include "row_table_view.h"
 #include "run_fixtures.h"
+#include "status_panels.h"
 #include "test_ui_support.h"
 
 namespace {
@@ -38,7 +39,11 @@ class RunTest : public testing::Test {
     void ClickOpen() {
         QTest::mouseClick(&Control<QPushButton>(*window, "btnOpen"), Qt::LeftButton);
     }
-    const QProgressBar& Bar() const { return Control<QProgressBar>(*window, "pBar"); }
+    const SmoothProgressBar& Bar() const { return Control<SmoothProgressBar>(*window, "pBar"); }
+    RowTableModel& Rows() const { return Control<RowTableView>(*window, "FLV").Rows(); }
+    QString StatusText(int panel) const {
+        return Control<StatusPanels>(*window, "sBar").Text(panel);
+    }
     void ExpectIdleControls() const {
         for (const char* name : BusyControlNames())
             EXPECT_TRUE(Control<QWidget>(*window, name).isEnabled()) << name;
@@ -54,10 +59,9 @@ TEST_F(RunTest, BusyStateHoldsInsideTheRunAndEveryOperationReadsBackAtOnce) {
     std::vector<std::string> failures;
     bool sawFirstEntry = false;
     window->onRow = [&] {
-        const std::size_t rows = window->List().Rows().Count();
+        const std::size_t rows = Rows().StoredRows();
         const QString expected = QString("[%1/3]").arg(rows);
-        if (window->StatusText(1) != expected)
-            failures.push_back("panel 1 at row " + std::to_string(rows));
+        if (StatusText(1) != expected) failures.push_back("panel 1 at row " + std::to_string(rows));
     };
     window->onProgress = [&](std::int32_t position) {
         if (position != 1) return;
@@ -67,7 +71,7 @@ TEST_F(RunTest, BusyStateHoldsInsideTheRunAndEveryOperationReadsBackAtOnce) {
                 failures.push_back(std::string(name) + " enabled");
         }
         if (Bar().value() != 1 || Bar().maximum() != 3) failures.push_back("progress");
-        if (window->StatusText(0) != "Total Records: 3") failures.push_back("panel 0");
+        if (StatusText(0) != "Total Records: 3") failures.push_back("panel 0");
         if (window->windowTitle() != MainWindowTitle()) failures.push_back("title");
         if (!window->isVisible()) failures.push_back("hidden");
     };
@@ -98,17 +102,17 @@ TEST_F(RunTest, AGoodRunLeavesTheRowsTheExportAndTheDoneBox) {
 
     ExpectIdleControls();
     EXPECT_EQ(window->focusWidget(), &Control<QPushButton>(*window, "btnOpen"));
-    EXPECT_EQ(window->StatusText(0), "Total Records: 3");
-    EXPECT_EQ(window->StatusText(1), "");
+    EXPECT_EQ(StatusText(0), "Total Records: 3");
+    EXPECT_EQ(StatusText(1), "");
     EXPECT_EQ(Bar().value(), 0);
     EXPECT_EQ(Bar().maximum(), 3);
-    const RowListView& list = window->List();
-    ASSERT_EQ(list.Rows().Count(), 3u);
-    EXPECT_EQ(list.PublishedRows(), 3);
-    EXPECT_EQ(list.Rows().Label(0), "alpha");
-    EXPECT_EQ(list.Rows().Label(1), "beta");
-    EXPECT_EQ(list.Rows().Label(2), FallbackText(HashLabel("gamma")));
-    EXPECT_EQ(list.Rows().Text(1), "Gr\xC3\xBC\xC3\x9F");
+    const RowTableModel& rows = Rows();
+    ASSERT_EQ(rows.StoredRows(), 3u);
+    EXPECT_EQ(rows.rowCount(), 3);
+    EXPECT_EQ(rows.Label(0), "alpha");
+    EXPECT_EQ(rows.Label(1), "beta");
+    EXPECT_EQ(rows.Label(2), FallbackText(HashLabel("gamma")));
+    EXPECT_EQ(rows.Text(1), "Gr\xC3\xBC\xC3\x9F");
     EXPECT_EQ(ReadWholeFile(tool.ExportPath("lang.ZELT")), ExpectedExport());
     EXPECT_TRUE(CanLockExclusively(table));
 }
@@ -137,8 +141,8 @@ TEST_P(FailedRunTest, ShowsTheErrorAndLeavesTheWindowIdle) {
     EXPECT_FALSE(box.ownedByMain);
     ExpectIdleControls();
     EXPECT_EQ(window->windowTitle(), MainWindowTitle());
-    EXPECT_EQ(window->StatusText(0), GetParam().panel0);
-    EXPECT_EQ(window->StatusText(1), "");
+    EXPECT_EQ(StatusText(0), GetParam().panel0);
+    EXPECT_EQ(StatusText(1), "");
     EXPECT_EQ(Bar().value(), 0);
     EXPECT_TRUE(CanLockExclusively(table));
 }
@@ -168,9 +172,9 @@ TEST_F(RunTest, CancellingTheDialogChangesNothing) {
     window->chosen.reset();
     ClickOpen();
     EXPECT_TRUE(answerer.boxes.empty());
-    EXPECT_EQ(window->List().Rows().Count(), 3u);
+    EXPECT_EQ(Rows().StoredRows(), 3u);
     EXPECT_EQ(Control<QPlainTextEdit>(*window, "nStrEdit").toPlainText(), "kept");
-    EXPECT_EQ(window->StatusText(0), "Total Records: 3");
+    EXPECT_EQ(StatusText(0), "Total Records: 3");
     EXPECT_EQ(Bar().maximum(), 3);
 }
 
@@ -178,9 +182,9 @@ TEST_F(RunTest, ClosingDuringARunFinishesItShowsDoneThenEnds) {
     bool visibleAfterClose = false;
     window->onProgress = [&](std::int32_t position) {
         if (position != 1) return;
-        window->close();
+        const bool closed = window->close();  // false: the close was taken as a request
         QCoreApplication::processEvents();
-        visibleAfterClose = window->isVisible() && window->CloseRequested();
+        visibleAfterClose = window->isVisible() && !closed;
     };
     QTimer::singleShot(0, window.get(), [this] { ClickOpen(); });
     QTimer watchdog;
@@ -197,7 +201,7 @@ TEST_F(RunTest, ClosingDuringARunFinishesItShowsDoneThenEnds) {
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].title, "Done");
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(window->List().Rows().Count(), 3u);
+    EXPECT_EQ(Rows().StoredRows(), 3u);
     EXPECT_EQ(ReadWholeFile(tool.ExportPath("lang.ZELT")), ExpectedExport());
 }
 

@@ -1,13 +1,19 @@
 # The windows' tests on Qt's offscreen platform, and the end-to-end test of the real program.
 if(TARGET zelt_ui)
   find_package(Qt6 REQUIRED COMPONENTS Test)
+
+  # The list's item model with Qt Core alone: no widget, no platform.
+  zelt_add_gtest(test_ui_row_model ${CMAKE_CURRENT_LIST_DIR}/test_ui_row_model.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_ui_row_store.cpp)
+  target_link_libraries(test_ui_row_model PRIVATE zelt_ui_model Qt6::Test)
+
   add_executable(test_ui
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_main.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_about.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_desktop.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_ui_accessibility.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_error_display.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_main_window.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/test_ui_row_store.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_run.cpp
   )
   target_link_libraries(test_ui PRIVATE zelt_ui zelt_run_fixtures Qt6::Test GTest::gtest)

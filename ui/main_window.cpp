@@ -18,7 +18,7 @@
 #include "dropped_table.h"
 #include "error_display.h"
 #include "label_hash.h"
-#include "row_list_view.h"
+#include "row_table_view.h"
 #include "ui_main_window.h"
 #include "version.h"
 #include "window_placement.h"
@@ -78,7 +78,7 @@ void TMain::ConnectHandlers() {
     connect(ui_->btnOpen, &QPushButton::clicked, this, &TMain::OpenClicked);
     ConnectGuarded(ui_->btnExit, &QPushButton::clicked, this, &TMain::btnExitClick);
     ConnectGuarded(ui_->btnAbout, &QPushButton::clicked, this, &TMain::btnAboutClick);
-    ConnectGuarded(ui_->FLV, &RowListView::clicked, this, &TMain::FLVClick);
+    ConnectGuarded(ui_->FLV, &RowTableView::rowsAreaClicked, this, &TMain::FLVClick);
     ConnectGuarded(ui_->edtText, &QLineEdit::textChanged, this, &TMain::edtTextChange);
 }
 
@@ -166,17 +166,16 @@ void TMain::btnAboutClick() {
 }
 
 void TMain::FLVClick() {
-    RowListView& list = *ui_->FLV;
+    const RowTableView& list = *ui_->FLV;
     const int row = list.SelectedRow();
     ui_->nStrEdit->clear();
     if (row < 0) {
         ui_->grpDebug->setTitle(QStringLiteral("[Editing Label] : Idle"));
         return;
     }
-    const auto index = static_cast<std::size_t>(row);
-    ui_->nStrEdit->setPlainText(FromBytes(list.Rows().Text(index)) + u'\n');
+    ui_->nStrEdit->setPlainText(FromBytes(list.Rows().Text(row)) + u'\n');
     ui_->grpDebug->setTitle(QStringLiteral("[Editing Label] : ") +
-                            FromBytes(list.Rows().Label(index)));
+                            FromBytes(list.Rows().Label(row)));
 }
 
 void TMain::edtTextChange() {
@@ -217,7 +216,7 @@ std::optional<std::string> TMain::ChooseFile(const std::string& startDirectory) 
 
 void TMain::ClearView() {
     ui_->nStrEdit->clear();
-    ui_->FLV->ClearRows();
+    ui_->FLV->Rows().Clear();
 }
 
 void TMain::SetBusy(bool busy) {
@@ -236,15 +235,17 @@ void TMain::SetBusy(bool busy) {
     } else {
         if (focusBeforeBusy_) focusBeforeBusy_->setFocus();
         ShowFrame();
+        ui_->pBar->ResumePaint();
+        ui_->sBar->ResumePaint();
     }
 }
 
 void TMain::SetStatusText(int panel, std::string_view text) {
-    ui_->sBar->SetText(panel, FromBytes(text));
+    ui_->sBar->SetText(panel, text);
 }
 
 void TMain::SetProgress(std::int32_t position) {
-    ui_->pBar->SetClampedValue(position);
+    ui_->pBar->setValue(position);
     Turn();
 }
 
@@ -294,22 +295,14 @@ void TMain::Turn() {
 }
 
 void TMain::ShowFrame() {
-    ui_->FLV->PublishRows();
-    ui_->pBar->setUpdatesEnabled(true);
-    ui_->sBar->setUpdatesEnabled(true);
+    ui_->FLV->Rows().Publish();
+    ui_->pBar->PaintHeld();
+    ui_->sBar->PaintHeld();
 }
 
 void TMain::HoldPaint() {
-    ui_->pBar->setUpdatesEnabled(false);
-    ui_->sBar->setUpdatesEnabled(false);
-}
-
-QString TMain::StatusText(int panel) const {
-    return ui_->sBar->Text(panel);
-}
-
-RowListView& TMain::List() const {
-    return *ui_->FLV;
+    ui_->pBar->HoldPaint();
+    ui_->sBar->HoldPaint();
 }
 
 void TMain::closeEvent(QCloseEvent* event) {

@@ -10,7 +10,6 @@
 #include "label_dictionary.h"
 
 class QFileDialog;
-class RowListView;
 namespace Ui {
 class TMain;
 }
@@ -53,14 +52,6 @@ class TMain : public QWidget, public ConversionView {
     // Whether a dropped table or a file from the command line can start a run now.
     bool Idle() const;
 
-    // The open-file dialog as ChooseFile shows it.
-    std::unique_ptr<QFileDialog> MakeOpenDialog(const std::string& startDirectory);
-
-    // Read-back of what the window shows.
-    QString StatusText(int panel) const;
-    RowListView& List() const;
-    bool CloseRequested() const { return closeRequested_; }
-
   protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -69,6 +60,7 @@ class TMain : public QWidget, public ConversionView {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    std::unique_ptr<QFileDialog> MakeOpenDialog(const std::string& startDirectory);
     void ConnectHandlers();
     void ApplyFonts();
     void OpenClicked();  // the run, its error display, then a close recorded meanwhile
@@ -80,7 +72,7 @@ class TMain : public QWidget, public ConversionView {
 
     std::unique_ptr<Ui::TMain> ui_;
     std::string toolDirectory_;
-    LabelDictionary labels_;  // kept from one run to the next
+    LabelDictionary labels_;                  // kept from one run to the next
     std::optional<std::string> pendingFile_;  // the next ChooseFile's answer, without a dialog
     QElapsedTimer frameClock_;
     QPointer<QWidget> focusBeforeBusy_;  // disabling drops the focus; a run gives it back

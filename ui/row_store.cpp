@@ -1,22 +1,54 @@
 #include "row_store.h"
 
 #include <cstring>
-#include <limits>
-#include <memory>
 
 namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-constexpr std::size_t kOwnBlockFrom = kBlockSize / 4;  // larger rows get a block of their own
-constexpr std::size_t kCompactLimit = std::numeric_limits<std::uint32_t>::max();
-constexpr char kNoBytes[1] = {};
+constexpr std::size_t kOwnBlockFrom = kBlockSize / 4;  // larger records get a block of their own
+
+// Sizes are written seven bits a byte, low bits first, the top bit marking that more follow:
+// one byte for the usual caption and text, and any size still fits.
+std::size_t SizeBytes(std::size_t size) {
+    std::size_t bytes = 1;
+    for (; size >= 0x80; size >>= 7) ++bytes;
+    return bytes;
+}
+
+char* WriteSize(char* at, std::size_t size) {
+    for (; size >= 0x80; size >>= 7) *at++ = static_cast<char>((size & 0x7F) | 0x80);
+    *at++ = static_cast<char>(size);
+    return at;
+}
+
+const char* ReadSize(const char* at, std::size_t& size) {
+    size = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*at++);
+        size |= std::size_t{byte & 0x7Fu} << shift;
+        if ((byte & 0x80) == 0) return at;
+    }
+}
+
+struct Slices {
+    std::string_view label;
+    std::string_view text;
+};
+
+Slices ReadRecord(const char* at) {
+    std::size_t labelSize = 0;
+    std::size_t textSize = 0;
+    at = ReadSize(at, labelSize);
+    at = ReadSize(at, textSize);
+    return {{at, labelSize}, {at + labelSize, textSize}};
+}
 
 }  // namespace
 
 void RowStore::Clear() {
-    rows_.clear();
-    rows_.shrink_to_fit();
-    repointed_.clear();
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    count_ = 0;
     blocks_.clear();
     blocks_.shrink_to_fit();
     free_ = nullptr;
@@ -36,41 +68,30 @@ char* RowStore::Allocate(std::size_t size) {
     return at;
 }
 
-std::string_view RowStore::Keep(std::string_view bytes) {
-    if (bytes.empty()) return {};
-    char* at = Allocate(bytes.size());
-    std::memcpy(at, bytes.data(), bytes.size());
-    return {at, bytes.size()};
+const char* RowStore::Keep(std::string_view label, std::string_view text) {
+    char* const record =
+        Allocate(SizeBytes(label.size()) + SizeBytes(text.size()) + label.size() + text.size());
+    char* at = WriteSize(WriteSize(record, label.size()), text.size());
+    if (!label.empty()) std::memcpy(at, label.data(), label.size());
+    if (!text.empty()) std::memcpy(at + label.size(), text.data(), text.size());
+    return record;
 }
 
 void RowStore::Append(std::string_view label, std::string_view text) {
-    if (label.size() > kCompactLimit || text.size() > kCompactLimit) {
-        const Slices kept{Keep(label), Keep(text)};
-        rows_.push_back({nullptr, 0, 0});
-        repointed_[rows_.size() - 1] = kept;
-        return;
-    }
-    const std::size_t size = label.size() + text.size();
-    char* at = size == 0 ? const_cast<char*>(kNoBytes) : Allocate(size);
-    if (!label.empty()) std::memcpy(at, label.data(), label.size());
-    if (!text.empty()) std::memcpy(at + label.size(), text.data(), text.size());
-    rows_.push_back(
-        {at, static_cast<std::uint32_t>(label.size()), static_cast<std::uint32_t>(text.size())});
+    if (count_ % kChunkRows == 0)
+        chunks_.push_back(std::make_unique_for_overwrite<const char*[]>(kChunkRows));
+    Record(count_) = Keep(label, text);
+    ++count_;
 }
 
 void RowStore::SetLabel(std::size_t row, std::string_view label) {
-    const Slices kept{Keep(label), Text(row)};
-    repointed_[row] = kept;
-    rows_[row].bytes = nullptr;
+    Record(row) = Keep(label, Text(row));
 }
 
 std::string_view RowStore::Label(std::size_t row) const {
-    const Row& r = rows_[row];
-    return r.bytes != nullptr ? std::string_view(r.bytes, r.labelSize) : repointed_.at(row).label;
+    return ReadRecord(Record(row)).label;
 }
 
 std::string_view RowStore::Text(std::size_t row) const {
-    const Row& r = rows_[row];
-    return r.bytes != nullptr ? std::string_view(r.bytes + r.labelSize, r.textSize)
-                              : repointed_.at(row).text;
+    return ReadRecord(Record(row)).text;
 }

@@ -13,14 +13,32 @@ StatusPanels::StatusPanels(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(false);
 }
 
-void StatusPanels::SetText(int panel, const QString& text) {
-    if (panel < 0 || panel >= kPanelCount || texts_[panel] == text) return;
-    texts_[panel] = text;
-    update(PanelRect(panel));
+void StatusPanels::SetText(int panel, std::string_view utf8) {
+    if (panel < 0 || panel >= kPanelCount || texts_[panel] == utf8) return;
+    texts_[panel] = utf8;
+    if (held_)
+        changed_[panel] = true;
+    else
+        update(PanelRect(panel));
+}
+
+void StatusPanels::PaintHeld() {
+    for (int panel = 0; panel < kPanelCount; ++panel) {
+        if (!changed_[panel]) continue;
+        changed_[panel] = false;
+        update(PanelRect(panel));
+    }
+}
+
+void StatusPanels::ResumePaint() {
+    PaintHeld();
+    held_ = false;
 }
 
 QString StatusPanels::Text(int panel) const {
-    return panel >= 0 && panel < kPanelCount ? texts_[panel] : QString();
+    if (panel < 0 || panel >= kPanelCount) return {};
+    const std::string& text = texts_[panel];
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QRect StatusPanels::PanelRect(int panel) const {
@@ -42,6 +60,6 @@ void StatusPanels::paintEvent(QPaintEvent* event) {
         style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
         painter.setPen(palette().color(QPalette::ButtonText));
         painter.drawText(box.adjusted(3, 0, -3, 0),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texts_[panel]);
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Text(panel));
     }
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <string>
+#include <string_view>
 
 // The status bar: two sunken panels, the first of a fixed width, the last taking the rest.
 class StatusPanels : public QWidget {
@@ -12,13 +14,23 @@ class StatusPanels : public QWidget {
     static constexpr int kFirstPanelWidth = 250;
 
     explicit StatusPanels(QWidget* parent = nullptr);
-    void SetText(int panel, const QString& text);  // repaints that panel only
+    void SetText(int panel, std::string_view utf8);  // repaints that panel only
     QString Text(int panel) const;
     QRect PanelRect(int panel) const;
+
+    // Painting held between a run's frames: a text is set for every entry, and a panel is
+    // painted at most once a frame, and only when its text changed.
+    void HoldPaint() { held_ = true; }
+    void PaintHeld();  // at a frame
+    void ResumePaint();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    std::array<QString, kPanelCount> texts_;
+    // As given: a run sets panel 1 for every entry, and the bytes are turned into a string only
+    // where one is needed, when the panel is painted or read.
+    std::array<std::string, kPanelCount> texts_;
+    std::array<bool, kPanelCount> changed_{};  // while held
+    bool held_ = false;
 };

@@ -1,0 +1,92 @@
+// The list as assistive technology meets it: a table reached from the window, whose rows,
+// columns, cells and selection it reads, as rows come in.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QTest>
+#include <functional>
+
+#include "row_table_view.h"
+#include "run_fixtures.h"
+#include "test_ui_support.h"
+
+namespace {
+
+// The first interface below root, depth first, that has the role.
+QAccessibleInterface* FindRole(QAccessibleInterface* root, QAccessible::Role role) {
+    if (root == nullptr || root->role() == role) return root;
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface* found = FindRole(root->child(i), role)) return found;
+    }
+    return nullptr;
+}
+
+class AccessibilityTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        QAccessible::setActive(true);
+        window = std::make_unique<TMain>(tool.Path());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override {
+        window.reset();
+        QAccessible::setActive(false);
+    }
+    RowTableView& List() const { return Control<RowTableView>(*window, "FLV"); }
+
+    TempToolDir tool;
+    std::unique_ptr<TMain> window;
+};
+
+TEST_F(AccessibilityTest, TheListIsATableReachedFromTheWindowWithItsRowsAndCells) {
+    window->AddRow("menu.start", "Start a new journey");
+    window->AddRow("0x39EFC377", "two\r\nlines");
+    List().Rows().Publish();
+
+    QAccessibleInterface* table =
+        FindRole(QAccessible::queryAccessibleInterface(window.get()), QAccessible::Table);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->object(), &List());
+    QAccessibleTableInterface* cells = table->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->rowCount(), 2);
+    EXPECT_EQ(cells->columnCount(), 2);
+    EXPECT_EQ(cells->columnDescription(0), "Label / Hash");
+    EXPECT_EQ(cells->columnDescription(1), "String");
+
+    QAccessibleInterface* caption = cells->cellAt(1, 0);
+    QAccessibleInterface* text = cells->cellAt(1, 1);
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(caption->role(), QAccessible::Cell);
+    EXPECT_EQ(caption->text(QAccessible::Name), "0x39EFC377");
+    EXPECT_EQ(text->text(QAccessible::Name), "two  lines");
+
+    // A row published later is there too, and a click's selection is the whole row.
+    window->AddRow("menu.quit", "Quit");
+    List().Rows().Publish();
+    EXPECT_EQ(cells->rowCount(), 3);
+    EXPECT_EQ(cells->cellAt(2, 0)->text(QAccessible::Name), "menu.quit");
+    const QPoint onRow(20, List().visualRect(List().Rows().index(2, 0)).center().y());
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, onRow);
+    EXPECT_EQ(cells->selectedRows(), QList<int>{2});
+    EXPECT_TRUE(cells->isRowSelected(2));
+}
+
+TEST_F(AccessibilityTest, TheProgressBarTellsItsRangeAndPosition) {
+    window->ResetProgress(200);
+    window->SetProgress(50);
+    QAccessibleInterface* bar =
+        FindRole(QAccessible::queryAccessibleInterface(window.get()), QAccessible::ProgressBar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->object(), &Control<QWidget>(*window, "pBar"));
+    QAccessibleValueInterface* value = bar->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 200);
+    EXPECT_EQ(value->currentValue().toInt(), 50);
+    EXPECT_EQ(bar->text(QAccessible::Value), "25%");
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "row_table_model.h"
+
+#include <QString>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// No cell is wider than this many bytes of text can fill, so longer texts are cut first and
+// a cell never lays out a text of many kilobytes to show its first few words.
+constexpr std::size_t kMostBytesShown = 1024;
+
+QString FromBytes(std::string_view bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// A cell shows one line: line breaks and tabs become blanks.
+QString CellText(std::string_view bytes) {
+    QString text = FromBytes(bytes.substr(0, kMostBytesShown));
+    for (QChar& c : text) {
+        if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
+    }
+    return text;
+}
+
+}  // namespace
+
+RowTableModel::RowTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void RowTableModel::Append(std::string_view label, std::string_view text) {
+    rows_.Append(label, text);
+}
+
+void RowTableModel::Publish() {
+    // A run stops below 2^29 entries, so the count always fits a model row.
+    const int stored =
+        static_cast<int>(std::min<std::size_t>(rows_.Count(), std::numeric_limits<int>::max()));
+    if (stored <= published_) return;
+    beginInsertRows({}, published_, stored - 1);
+    published_ = stored;
+    endInsertRows();
+}
+
+void RowTableModel::Clear() {
+    beginResetModel();
+    rows_.Clear();
+    published_ = 0;
+    endResetModel();
+}
+
+std::string_view RowTableModel::Label(int row) const {
+    return row >= 0 && row < published_ ? rows_.Label(static_cast<std::size_t>(row))
+                                        : std::string_view();
+}
+
+std::string_view RowTableModel::Text(int row) const {
+    return row >= 0 && row < published_ ? rows_.Text(static_cast<std::size_t>(row))
+                                        : std::string_view();
+}
+
+int RowTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : published_;
+}
+
+int RowTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+bool RowTableModel::IsCell(const QModelIndex& index) const {
+    return index.isValid() && index.model() == this && index.row() >= 0 &&
+           index.row() < published_ && index.column() >= 0 && index.column() < kColumnCount;
+}
+
+QVariant RowTableModel::data(const QModelIndex& index, int role) const {
+    if (!IsCell(index)) return {};
+    const bool label = index.column() == static_cast<int>(Column::Label);
+    switch (role) {
+        case Qt::DisplayRole:
+            return CellText(label ? Label(index.row()) : Text(index.row()));
+        case Qt::EditRole:
+            // Only the caption is edited, and the editor starts from it whole.
+            if (label) return FromBytes(Label(index.row()));
+            return {};
+        default:
+            return {};
+    }
+}
+
+bool RowTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!IsCell(index) || index.column() != static_cast<int>(Column::Label) ||
+        role != Qt::EditRole || !value.canConvert<QString>())
+        return false;
+    const QByteArray caption = value.toString().toUtf8();
+    rows_.SetLabel(static_cast<std::size_t>(index.row()),
+                   {caption.constData(), static_cast<std::size_t>(caption.size())});
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    return true;
+}
+
+Qt::ItemFlags RowTableModel::flags(const QModelIndex& index) const {
+    if (!IsCell(index)) return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    if (index.column() == static_cast<int>(Column::Label)) flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+        case static_cast<int>(Column::Label):
+            return QStringLiteral("Label / Hash");
+        case static_cast<int>(Column::Text):
+            return QStringLiteral("String");
+        default:
+            return {};
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <string_view>
+
+#include "row_store.h"
+
+// The list's rows as a table of two columns over a RowStore. Rows appended to the store reach
+// the model's users only when Publish says so, in one insertion, so that a run can append at
+// any pace while the views catch up once a frame.
+class RowTableModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    enum class Column { Label, Text };
+    static constexpr int kColumnCount = 2;
+
+    explicit RowTableModel(QObject* parent = nullptr);
+
+    void Append(std::string_view label, std::string_view text);  // stored, shown at Publish
+    void Publish();  // inserts the rows appended since the last call
+    void Clear();    // removes every row and releases the store's memory
+    std::size_t StoredRows() const { return rows_.Count(); }  // published or not
+
+    // A published row's caption and text, whole and as stored (UTF-8).
+    std::string_view Label(int row) const;
+    std::string_view Text(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+  private:
+    bool IsCell(const QModelIndex& index) const;
+
+    RowStore rows_;
+    int published_ = 0;
+};
