@@ -112,6 +112,11 @@ void MappedFile::ReadIntoMemory(std::uint64_t cap, bool regular) {
     size_ = used;
 }
 
+void MappedFile::ReleaseResidentPages() const {
+    // Safe for a private mapping that is never written: its pages are the file's.
+    if (mapped_) ::madvise(const_cast<char*>(data_), size_, MADV_DONTNEED);
+}
+
 MappedFile::~MappedFile() {
     Close();
 }

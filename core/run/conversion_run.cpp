@@ -48,11 +48,14 @@ class EntryStatus {
 // The entry steps: panel 1, the row, the export's three lines, the progress and its turn.
 class RunSink : public EntrySink {
   public:
-    RunSink(ConversionView& view, Output& exportFile, std::uint32_t count)
-        : view_(view), export_(exportFile), count_(count) {}
+    RunSink(ConversionView& view, Output& exportFile, const MappedFile& table, std::uint32_t count)
+        : view_(view), export_(exportFile), table_(table), count_(count) {}
 
     void Take(const EntryRef& entry) override {
         const std::uint32_t i = entry.index + 1;
+        // The rows keep their own copies, so the table's pages need not stay resident beside
+        // them for the whole run: the window's memory then grows by the rows alone.
+        if (i % kReleaseEvery == 0) table_.ReleaseResidentPages();
         view_.SetStatusText(1, status_.Format(i, count_));
         DecodeDisplayText(entry.text, display_);
         view_.AddRow(entry.label, display_);
@@ -61,8 +64,11 @@ class RunSink : public EntrySink {
     }
 
   private:
+    static constexpr std::uint32_t kReleaseEvery = 1u << 16;
+
     ConversionView& view_;
     Output& export_;
+    const MappedFile& table_;
     std::uint32_t count_;
     EntryStatus status_;
     std::string display_;
@@ -89,7 +95,7 @@ void RunSteps(ConversionView& view, LabelDictionary& labels, const std::string& 
 
     files.exportFile.emplace(settings.exportDirectory + ExportFileName(tablePath),
                              FileOutput::Mode::Replace);
-    RunSink sink(view, *files.exportFile, table.Count());
+    RunSink sink(view, *files.exportFile, files.table->File(), table.Count());
     WalkEntries(table, labels, sink);
 }
 
