@@ -132,6 +132,17 @@ TEST(MappedFile, CutDuringTheWindowsRunFailsTheRunAndNamesTheFile) {
     EXPECT_TRUE(CanLockExclusively(path));
 }
 
+TEST(MappedFile, ReleasedPagesReadTheFileAgain) {
+    TempToolDir dir;
+    const std::string bytes = LongTable(20000);
+    const std::string path = dir.Write("t.ZELT", bytes);
+    MappedFile file(path, LockMode::Shared);
+    ASSERT_EQ(file.Bytes(), bytes);
+    file.ReleaseResidentPages();
+    EXPECT_EQ(file.Bytes(), bytes);
+    EXPECT_FALSE(file.Cut());
+}
+
 TEST(ReadWholeFile, ReadsAndLetsTheFileGo) {
     TempToolDir dir;
     const std::string path = dir.Write("list", "a\r\nb");
