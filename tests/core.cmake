@@ -20,3 +20,9 @@ zelt_add_gtest(test_core_io
   ${CMAKE_CURRENT_LIST_DIR}/test_string_table_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_zelt_error.cpp)
 target_link_libraries(test_core_io PRIVATE zelt_run_fixtures)
+
+# The matcher of zelt grep (over RE2) and the comparison of tables behind zelt diff.
+zelt_add_gtest(test_text_search ${CMAKE_CURRENT_LIST_DIR}/test_text_search.cpp)
+target_link_libraries(test_text_search PRIVATE zelt_search)
+zelt_add_gtest(test_table_diff ${CMAKE_CURRENT_LIST_DIR}/test_table_diff.cpp)
+target_link_libraries(test_table_diff PRIVATE zelt_run_fixtures)

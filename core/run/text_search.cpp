@@ -110,6 +110,23 @@ std::size_t CharacterCount(std::string_view bytes) {
     return count;
 }
 
+// The text with control characters as \xHH, so that a message stays on one line.
+std::string WithoutControls(std::string_view text) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            shown.push_back(c);
+            continue;
+        }
+        shown += "\\x";
+        shown.push_back(kHex[byte >> 4]);
+        shown.push_back(kHex[byte & 0xF]);
+    }
+    return shown;
+}
+
 }  // namespace
 
 std::optional<PatternProblem> FindPatternProblem(std::string_view pattern, SearchOptions options) {
@@ -121,19 +138,7 @@ std::optional<PatternProblem> FindPatternProblem(std::string_view pattern, Searc
 }
 
 std::string PatternProblemText(std::string_view pattern, const PatternProblem& problem) {
-    std::string text = "pattern '";
-    for (const char c : pattern) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            text.push_back(c);
-            continue;
-        }
-        constexpr char kHex[] = "0123456789ABCDEF";
-        text += "\\x";
-        text.push_back(kHex[byte >> 4]);
-        text.push_back(kHex[byte & 0xF]);
-    }
-    text += "'";
+    std::string text = "pattern '" + WithoutControls(pattern) + "'";
     if (problem.offset) {
         if (*problem.offset >= pattern.size())
             text += " at the end";
@@ -141,7 +146,7 @@ std::string PatternProblemText(std::string_view pattern, const PatternProblem& p
             text += " at character " +
                     std::to_string(CharacterCount(pattern.substr(0, *problem.offset)) + 1);
     }
-    return text + ": " + problem.reason;
+    return text + ": " + WithoutControls(problem.reason);
 }
 
 TextSearch::TextSearch(std::string_view pattern, SearchOptions options)
