@@ -10,6 +10,8 @@
 #include "json_text.h"
 #include "label_dictionary.h"
 #include "label_hash.h"
+#include "label_marks.h"
+#include "label_subset.h"
 #include "string_table.h"
 #include "subcommand.h"
 #include "table_diff.h"
@@ -101,8 +103,7 @@ std::string Counts(const TableDiff& diff) {
 // Writes the changes of one compared table, as text or JSON.
 class DiffWriter {
   public:
-    DiffWriter(const LabelDictionary& labels, bool json, bool listMoves)
-        : labels_(labels), json_(json), listMoves_(listMoves) {}
+    DiffWriter(bool json, bool listMoves) : json_(json), listMoves_(listMoves) {}
 
     std::string Write(const DiffJob& job, const DiffOutcome& outcome, const StringTable* oldTable,
                       const StringTable* newTable) const {
@@ -148,11 +149,10 @@ class DiffWriter {
         if (outcome.status == TableStatus::Added) out += " (new table)";
         if (outcome.status == TableStatus::Removed) out += " (table removed)";
         out += ": " + Counts(outcome.diff) + "\n";
-        std::array<char, 10> fallback{};
         for (const EntryChange& change : outcome.diff.changes) {
             static constexpr char kSigns[] = {'+', '-', '~', '>'};
             out.push_back(kSigns[static_cast<int>(change.kind)]);
-            AppendEscapedField(out, labels_.Lookup(change.hash, fallback));
+            AppendLabelMark(out, change.hash, LabelStyle::Field);
             out.push_back('\t');
             switch (change.kind) {
                 case ChangeKind::Added:
@@ -191,9 +191,8 @@ class DiffWriter {
     }
 
     void JsonEntryStart(std::string& out, std::uint32_t hash) const {
-        std::array<char, 10> fallback{};
         out += "  {\"hash\": \"" + PlainDigits(hash) + "\", ";
-        JsonBytes(out, "label", "label_bytes", labels_.Lookup(hash, fallback));
+        AppendLabelMark(out, hash, LabelStyle::Json);
     }
 
     void WriteJsonList(std::string& out, const TableDiff& diff, ChangeKind kind,
@@ -252,7 +251,6 @@ class DiffWriter {
         out += "}";
     }
 
-    const LabelDictionary& labels_;
     bool json_;
     bool listMoves_;
 };
@@ -400,33 +398,43 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
         jobs.push_back({BaseName(newOperand), oldOperand, newOperand});
     }
 
-    LabelDictionary labels;
-    if (!LoadLabels(LabelListPath(options, context), labels, context)) return kTrouble;
-    for (const ZeltError& error : errors) Print(context.err, ErrorLine(error));
-
+    // Only the changes need their labels: the list is read meanwhile and only their lines are
+    // looked for in it.
+    BackgroundLabels labels(LabelListPath(options, context));
     const bool json = format == "json";
-    const DiffWriter writer(labels, json, options.Has("moves"));
+    const DiffWriter writer(json, options.Has("moves"));
     // Few pairs leave threads over for the comparison of each.
     const DiffOptions diffOptions{
         options.Has("moves"),
         std::max(1u, static_cast<unsigned>(threads / std::max<std::size_t>(1, jobs.size())))};
     std::vector<DiffOutcome> outcomes(jobs.size());
-    if (json) Print(context.out, "[");
-    std::size_t emitted = 0;
+    std::vector<JobReport> reports;
+    reports.reserve(jobs.size());
     const bool failed = RunJobs(
         jobs.size(), threads,
         [&](std::size_t i) {
             JobReport report = RunDiff(jobs[i], writer, diffOptions, outcomes[i]);
-            // The texts are not needed any more: only the counts stay until the end.
+            // The texts are written: only the counts stay until the end.
             outcomes[i].diff.changes = {};
             return report;
         },
-        [&](const JobReport& report) {
-            if (json) Print(context.out, emitted == 0 ? "\n" : ",\n");
-            ++emitted;
-            Print(context.out, report.out);
-            Print(context.err, report.err);
-        });
+        [&](const JobReport& report) { reports.push_back(report); });
+
+    const LabelDictionary* list = labels.Wait(context);
+    if (list == nullptr) return kTrouble;
+    std::vector<std::uint32_t> hashes;
+    for (const JobReport& report : reports) CollectMarkedHashes(report.out, hashes);
+    const LabelSubset names(list->Names(), std::move(hashes), threads, list->Path());
+    const LabelLookup lookup = [&](std::uint32_t hash, std::array<char, 10>& fallback) {
+        return names.Lookup(hash, fallback);
+    };
+    for (const ZeltError& error : errors) Print(context.err, ErrorLine(error));
+    if (json) Print(context.out, "[");
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        if (json) Print(context.out, i == 0 ? "\n" : ",\n");
+        Print(context.out, ResolveLabelMarks(reports[i].out, lookup));
+        Print(context.err, reports[i].err);
+    }
 
     TableDiff total;
     std::size_t differing = 0;
@@ -440,7 +448,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
         total.moved += outcome.diff.moved;
     }
     if (json) {
-        Print(context.out, emitted == 0 ? "]\n" : "\n]\n");
+        Print(context.out, reports.empty() ? "]\n" : "\n]\n");
     } else {
         Print(context.out, "== total: " + std::to_string(jobs.size()) +
                                (jobs.size() == 1 ? " table, " : " tables, ") +

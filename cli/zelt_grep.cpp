@@ -6,6 +6,8 @@
 
 #include "escapes.h"
 #include "label_dictionary.h"
+#include "label_marks.h"
+#include "label_subset.h"
 #include "string_table.h"
 #include "subcommand.h"
 #include "table_inputs.h"
@@ -54,7 +56,7 @@ std::string Help() {
 
 struct GrepRequest {
     const TextSearch& search;
-    const LabelDictionary& labels;
+    const LabelDictionary* labels;  // indexed, when labels are searched; else read later
     bool searchLabels = false;
     bool countOnly = false;
 };
@@ -73,23 +75,18 @@ SliceResult SearchSlice(const StringTable& table, const std::string& path,
     for (std::uint32_t i = begin; i < end; ++i) {
         const TableEntry entry = table.Entry(i);
         const std::string_view text = table.Text(entry.offset);
-        std::string_view label;
-        if (request.searchLabels) {
-            label = request.labels.Lookup(entry.hash, fallback);
-            if (!search.Matches(label)) continue;
-        } else if (!search.Matches(text)) {
+        if (request.searchLabels ? !search.Matches(request.labels->Lookup(entry.hash, fallback))
+                                 : !search.Matches(text))
             continue;
-        }
         // Bytes of a table cut short underneath are zeros: no match may come from them.
         table.CheckIntact();
         ++result.count;
         if (request.countOnly) continue;
-        if (!request.searchLabels) label = request.labels.Lookup(entry.hash, fallback);
         result.lines += path;
         result.lines += ':';
         result.lines += std::to_string(i);
         result.lines += ':';
-        AppendEscapedField(result.lines, label);
+        AppendLabelMark(result.lines, entry.hash, LabelStyle::Field);
         result.lines += '\t';
         AppendTextField(result.lines, text);
         result.lines += '\n';
@@ -169,15 +166,25 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     std::vector<ZeltError> errors;
     const std::vector<TableInput> inputs = ExpandTableInputs(
         std::vector<std::string>(options.operands.begin() + 1, options.operands.end()), errors);
-    LabelDictionary labels;
-    if (!LoadLabels(LabelListPath(options, context), labels, context)) return kTrouble;
-    for (const ZeltError& error : errors) Print(context.err, ErrorLine(error));
+    const bool searchLabels = options.Has("label");
+    const std::string listPath = LabelListPath(options, context);
+    // Labels that are searched are all needed first; otherwise only those of the matches, so
+    // the list is read meanwhile and only their lines are looked for in it.
+    LabelDictionary indexed;
+    std::optional<BackgroundLabels> later;
+    if (searchLabels) {
+        if (!LoadLabels(listPath, indexed, context)) return kTrouble;
+    } else {
+        later.emplace(listPath);
+    }
 
-    const GrepRequest request{*search, labels, options.Has("label"), options.Has("count")};
+    const GrepRequest request{*search, &indexed, searchLabels, options.Has("count")};
     // Few tables leave threads over for the slices of each.
     const unsigned sliceThreads =
         std::max(1u, static_cast<unsigned>(jobs / std::max<std::size_t>(1, inputs.size())));
     std::vector<std::uint64_t> counts(inputs.size(), 0);
+    std::vector<JobReport> reports;
+    reports.reserve(inputs.size());
     const bool failed = RunJobs(
         inputs.size(), jobs,
         [&](std::size_t i) {
@@ -187,10 +194,27 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
                 if (request.countOnly) report.out += path + ":" + std::to_string(counts[i]) + "\n";
             });
         },
-        [&](const JobReport& report) {
-            Print(context.out, report.out);
-            Print(context.err, report.err);
-        });
+        [&](const JobReport& report) { reports.push_back(report); });
+
+    LabelLookup lookup = [&](std::uint32_t hash, std::array<char, 10>& fallback) {
+        return indexed.Lookup(hash, fallback);
+    };
+    std::optional<LabelSubset> subset;
+    if (later) {
+        const LabelDictionary* labels = later->Wait(context);
+        if (labels == nullptr) return kTrouble;
+        std::vector<std::uint32_t> hashes;
+        for (const JobReport& report : reports) CollectMarkedHashes(report.out, hashes);
+        subset.emplace(labels->Names(), std::move(hashes), jobs, labels->Path());
+        lookup = [&](std::uint32_t hash, std::array<char, 10>& fallback) {
+            return subset->Lookup(hash, fallback);
+        };
+    }
+    for (const ZeltError& error : errors) Print(context.err, ErrorLine(error));
+    for (const JobReport& report : reports) {
+        Print(context.out, ResolveLabelMarks(report.out, lookup));
+        Print(context.err, report.err);
+    }
     const bool found = std::any_of(counts.begin(), counts.end(), [](auto n) { return n > 0; });
     if (failed || !errors.empty()) return kTrouble;
     return found ? kFound : kNothingFound;

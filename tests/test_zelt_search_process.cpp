@@ -126,6 +126,30 @@ TEST_F(ZeltSearchProcess, DiffAsJsonKeepsBytesThatAreNotUtf8AsHex) {
                   "]\n");
 }
 
+// Labels are list lines as stored: escaped in text, as hex in JSON when they are not UTF-8.
+TEST_F(ZeltSearchProcess, LabelsOfEveryKindAreWrittenInTheirPlace) {
+    tool.WriteFile("odd.list", "tab\tname\r\nbad\xFFname\r\nend\r\n");
+    const std::uint32_t tab = HashLabel("tab\tname");
+    const std::uint32_t bad = HashLabel("bad\xFFname");
+    tool.WriteFile("a.ZELT", MakeTable({{tab, "x"}}));
+    tool.WriteFile("b.ZELT", MakeTable({{bad, "y"}}));
+    const ProcessResult text = RunZelt(tool, {"diff", "--labels", "odd.list", "a.ZELT", "b.ZELT"});
+    EXPECT_EQ(text.out.substr(0, text.out.find("== total")),
+              "== b.ZELT: 1 added, 1 removed, 0 changed, 0 moved\n"
+              "-tab\\tname\tx\n"
+              "+bad\xFFname\ty\n");
+    const ProcessResult json =
+        RunZelt(tool, {"diff", "--format", "json", "--labels", "odd.list", "a.ZELT", "b.ZELT"});
+    EXPECT_NE(json.out.find("{\"hash\": \"" + PlainDigits(bad) +
+                            "\", \"label_bytes\": \"626164ff6e616d65\", \"index\": 0, "
+                            "\"text\": \"y\"}"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"label\": \"tab\\tname\""), std::string::npos) << json.out;
+    const ProcessResult found = RunZelt(tool, {"grep", "--labels", "odd.list", "y", "b.ZELT"});
+    EXPECT_EQ(found.out, "b.ZELT:0:bad\xFFname\ty\n");
+}
+
 TEST_F(ZeltSearchProcess, DiffExitsAsDiffDoes) {
     WriteUpdate();
     tool.WriteFile("cut/menu.ZELT", CutTable("Start"));
