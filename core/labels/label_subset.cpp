@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "hash_set.h"
 #include "label_hash.h"
 #include "label_names.h"
 #include "zelt_error.h"
@@ -18,9 +19,8 @@ LabelSubset::LabelSubset(const LabelNames& names, std::vector<std::uint32_t> has
                          unsigned threads, const std::string& path)
     : names_(names) {
     if (names.Count() == 0) throw ZeltError::Of(ErrorKind::EmptyLabelList, path);
-    std::sort(hashes.begin(), hashes.end());
-    hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
-    if (hashes.empty()) return;
+    const HashSet wanted(std::move(hashes));
+    if (wanted.Empty()) return;
     // The last line is never a name.
     const std::size_t named = names.Count() - 1;
     const std::size_t slices =
@@ -31,8 +31,7 @@ LabelSubset::LabelSubset(const LabelNames& names, std::vector<std::uint32_t> has
         std::vector<std::pair<std::uint32_t, std::uint32_t>>& hits = found[s];
         for (std::size_t line = named * s / slices; line < named * (s + 1) / slices; ++line) {
             const std::uint32_t hash = HashLabel(names.Line(line));
-            if (std::binary_search(hashes.begin(), hashes.end(), hash))
-                hits.emplace_back(hash, static_cast<std::uint32_t>(line));
+            if (wanted.Contains(hash)) hits.emplace_back(hash, static_cast<std::uint32_t>(line));
         }
     };
     std::vector<std::thread> pool;

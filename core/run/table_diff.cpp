@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "hash_set.h"
 #include "string_table.h"
 #include "work_buffer.h"
 
@@ -39,31 +40,6 @@ void InSlices(std::uint32_t count, unsigned threads, const Work& work,
     }
     for (std::thread& thread : pool) thread.join();
 }
-
-// A set of label hashes with a quick answer for the many hashes it does not hold: a bitmap on
-// mixed bits first, then the sorted hashes.
-class HashSet {
-  public:
-    explicit HashSet(std::vector<std::uint32_t> hashes) : hashes_(std::move(hashes)) {
-        std::sort(hashes_.begin(), hashes_.end());
-        hashes_.erase(std::unique(hashes_.begin(), hashes_.end()), hashes_.end());
-        for (const std::uint32_t hash : hashes_) bits_[Bit(hash) / 64] |= 1ull << (Bit(hash) % 64);
-    }
-
-    bool Empty() const { return hashes_.empty(); }
-    bool Contains(std::uint32_t hash) const {
-        return (bits_[Bit(hash) / 64] >> (Bit(hash) % 64) & 1) != 0 &&
-               std::binary_search(hashes_.begin(), hashes_.end(), hash);
-    }
-
-  private:
-    static constexpr int kBits = 20;
-    static std::size_t Bit(std::uint32_t hash) {
-        return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - kBits));
-    }
-    std::vector<std::uint32_t> hashes_;
-    std::vector<std::uint64_t> bits_ = std::vector<std::uint64_t>((1u << kBits) / 64, 0);
-};
 
 // Pairs entries in file order while their hashes agree and, where they part, looks a few
 // entries ahead on either side for the nearest place where they agree again. Returns the
