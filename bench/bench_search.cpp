@@ -127,22 +127,23 @@ void BM_DiffTables(benchmark::State& state) {
 }
 BENCHMARK(BM_DiffTables)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The labels of 10,000 hashes out of 500,000 names, against indexing every name.
+// The labels of 10,000 hashes out of 500,000 names, against splitting and indexing every name.
 void BM_LabelSubset(benchmark::State& state) {
-    LabelDictionary labels;
-    labels.LoadBytes(ListBytes(Names()));
+    const std::string list = ListBytes(Names());
     std::vector<std::uint32_t> hashes;
     for (std::size_t i = 0; i < Names().size(); i += 50) hashes.push_back(HashLabel(Names()[i]));
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            LabelSubset(labels.Names(), hashes, static_cast<unsigned>(state.range(0))));
+        benchmark::DoNotOptimize(LabelSubset(list, hashes, static_cast<unsigned>(state.range(0))));
 }
 BENCHMARK(BM_LabelSubset)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LabelIndexWhole(benchmark::State& state) {
+    const std::string list = ListBytes(Names());
     LabelDictionary labels;
-    labels.LoadBytes(ListBytes(Names()));
-    for (auto _ : state) labels.BuildIndex();
+    for (auto _ : state) {
+        labels.LoadBytes(list);
+        labels.BuildIndex();
+    }
 }
 BENCHMARK(BM_LabelIndexWhole)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "zelt_error.h"
+
 #include "escapes.h"
 #include "json_text.h"
 #include "subcommand.h"
@@ -58,28 +60,34 @@ std::string ResolveLabelMarks(std::string_view out, const LabelLookup& lookup) {
     return resolved;
 }
 
-BackgroundLabels::BackgroundLabels(std::string path)
-    : reader_([this, path = std::move(path)] {
-          try {
-              try {
-                  labels_.Load(path);
-              } catch (const std::bad_alloc&) {
-                  throw ZeltError::Of(ErrorKind::OutOfMemory, path);
-              }
-          } catch (const ZeltError& error) {
-              error_ = error;
-          }
-      }) {}
-
-BackgroundLabels::~BackgroundLabels() {
-    if (reader_.joinable()) reader_.join();
+bool LabelListForMarks::Open(const std::string& path, const CommandContext& context) {
+    try {
+        file_ = std::make_unique<MappedFile>(path, LockMode::Shared);
+        if (file_->Bytes().empty() || file_->Bytes().front() == '\0')
+            throw ZeltError::Of(ErrorKind::EmptyLabelList, path);
+        return true;
+    } catch (const ZeltError& error) {
+        Print(context.err, ErrorLine(error));
+        return false;
+    }
 }
 
-const LabelDictionary* BackgroundLabels::Wait(const CommandContext& context) {
-    if (reader_.joinable()) reader_.join();
-    if (!error_ && labels_.Names().Count() == 0)
-        error_ = ZeltError::Of(ErrorKind::EmptyLabelList, labels_.Path());
-    if (!error_) return &labels_;
-    Print(context.err, ErrorLine(*error_));
-    return nullptr;
+std::optional<LabelSubset> LabelListForMarks::NamesFor(const std::vector<std::string_view>& outs,
+                                                       unsigned threads,
+                                                       const CommandContext& context) {
+    std::vector<std::uint32_t> hashes;
+    for (const std::string_view out : outs) CollectMarkedHashes(out, hashes);
+    try {
+        try {
+            LabelSubset names(file_->Bytes(), std::move(hashes), threads, file_->Path());
+            if (file_->Cut()) throw ZeltError::Of(ErrorKind::TableCut, file_->Path());
+            file_.reset();
+            return names;
+        } catch (const std::bad_alloc&) {
+            throw ZeltError::Of(ErrorKind::OutOfMemory, file_->Path());
+        }
+    } catch (const ZeltError& error) {
+        Print(context.err, ErrorLine(error));
+        return std::nullopt;
+    }
 }

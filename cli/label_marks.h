@@ -3,14 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "label_dictionary.h"
-#include "zelt_error.h"
+#include "label_subset.h"
+#include "mapped_file.h"
 
 struct CommandContext;
 
@@ -32,19 +32,17 @@ using LabelLookup = std::function<std::string_view(std::uint32_t, std::array<cha
 // out with each mark replaced by its label, written in its style.
 std::string ResolveLabelMarks(std::string_view out, const LabelLookup& lookup);
 
-// The label list, read on a thread of its own while the tables are worked on.
-class BackgroundLabels {
+// The label list of a subcommand that names only what it prints: opened (and locked for
+// reading) when the subcommand starts, so that a list that cannot be used fails at once, and
+// read once the output's marks say which names it needs.
+class LabelListForMarks {
   public:
-    explicit BackgroundLabels(std::string path);
-    ~BackgroundLabels();
-    BackgroundLabels(const BackgroundLabels&) = delete;
-    BackgroundLabels& operator=(const BackgroundLabels&) = delete;
-
-    // The list once read, or nothing after printing its error (which names the list).
-    const LabelDictionary* Wait(const CommandContext& context);
+    // False after printing the error, which names the list.
+    bool Open(const std::string& path, const CommandContext& context);
+    // The labels of every mark in outs; nothing after printing the error.
+    std::optional<LabelSubset> NamesFor(const std::vector<std::string_view>& outs, unsigned threads,
+                                        const CommandContext& context);
 
   private:
-    LabelDictionary labels_;
-    std::optional<ZeltError> error_;
-    std::thread reader_;
+    std::unique_ptr<MappedFile> file_;
 };

@@ -398,9 +398,9 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
         jobs.push_back({BaseName(newOperand), oldOperand, newOperand});
     }
 
-    // Only the changes need their labels: the list is read meanwhile and only their lines are
-    // looked for in it.
-    BackgroundLabels labels(LabelListPath(options, context));
+    // Only the changes need their labels.
+    LabelListForMarks labels;
+    if (!labels.Open(LabelListPath(options, context), context)) return kTrouble;
     const bool json = format == "json";
     const DiffWriter writer(json, options.Has("moves"));
     // Few pairs leave threads over for the comparison of each.
@@ -420,13 +420,12 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
         },
         [&](const JobReport& report) { reports.push_back(report); });
 
-    const LabelDictionary* list = labels.Wait(context);
-    if (list == nullptr) return kTrouble;
-    std::vector<std::uint32_t> hashes;
-    for (const JobReport& report : reports) CollectMarkedHashes(report.out, hashes);
-    const LabelSubset names(list->Names(), std::move(hashes), threads, list->Path());
+    std::vector<std::string_view> outs;
+    for (const JobReport& report : reports) outs.push_back(report.out);
+    const std::optional<LabelSubset> names = labels.NamesFor(outs, threads, context);
+    if (!names) return kTrouble;
     const LabelLookup lookup = [&](std::uint32_t hash, std::array<char, 10>& fallback) {
-        return names.Lookup(hash, fallback);
+        return names->Lookup(hash, fallback);
     };
     for (const ZeltError& error : errors) Print(context.err, ErrorLine(error));
     if (json) Print(context.out, "[");

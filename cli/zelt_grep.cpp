@@ -168,15 +168,11 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
         std::vector<std::string>(options.operands.begin() + 1, options.operands.end()), errors);
     const bool searchLabels = options.Has("label");
     const std::string listPath = LabelListPath(options, context);
-    // Labels that are searched are all needed first; otherwise only those of the matches, so
-    // the list is read meanwhile and only their lines are looked for in it.
+    // Labels that are searched are all needed first; otherwise only those of the matches.
     LabelDictionary indexed;
-    std::optional<BackgroundLabels> later;
-    if (searchLabels) {
-        if (!LoadLabels(listPath, indexed, context)) return kTrouble;
-    } else {
-        later.emplace(listPath);
-    }
+    LabelListForMarks later;
+    if (!(searchLabels ? LoadLabels(listPath, indexed, context) : later.Open(listPath, context)))
+        return kTrouble;
 
     const GrepRequest request{*search, &indexed, searchLabels, options.Has("count")};
     // Few tables leave threads over for the slices of each.
@@ -200,12 +196,11 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
         return indexed.Lookup(hash, fallback);
     };
     std::optional<LabelSubset> subset;
-    if (later) {
-        const LabelDictionary* labels = later->Wait(context);
-        if (labels == nullptr) return kTrouble;
-        std::vector<std::uint32_t> hashes;
-        for (const JobReport& report : reports) CollectMarkedHashes(report.out, hashes);
-        subset.emplace(labels->Names(), std::move(hashes), jobs, labels->Path());
+    if (!searchLabels) {
+        std::vector<std::string_view> outs;
+        for (const JobReport& report : reports) outs.push_back(report.out);
+        subset = later.NamesFor(outs, jobs, context);
+        if (!subset) return kTrouble;
         lookup = [&](std::uint32_t hash, std::array<char, 10>& fallback) {
             return subset->Lookup(hash, fallback);
         };

@@ -29,6 +29,9 @@ TEST(LabelSubset, AnswersAsTheDictionaryDoes) {
         "a\nb\r\rc\r\n\nlast",
         "only.line",
         "dup\r\ndup\r\nother\r\ndup",
+        "\r\n\r\nx\r\n\n\r",
+        std::string("before\r\nnul\0after\r\nmore\r\n", 25),
+        "one\r\nlast\n",
         big + "last.of.the.big.list\r\n",
     };
     for (const std::string& list : lists) {
@@ -40,7 +43,7 @@ TEST(LabelSubset, AnswersAsTheDictionaryDoes) {
         for (std::size_t i = 0; i < dictionary.Names().Count(); ++i)
             if (i % 7 != 3) hashes.push_back(HashLabel(dictionary.Names().Line(i)));
         for (const unsigned threads : {1u, 4u}) {
-            const LabelSubset subset(dictionary.Names(), hashes, threads);
+            const LabelSubset subset(list, hashes, threads);
             for (const std::uint32_t hash : hashes) {
                 std::array<char, 10> a{};
                 std::array<char, 10> b{};
@@ -51,10 +54,8 @@ TEST(LabelSubset, AnswersAsTheDictionaryDoes) {
 }
 
 TEST(LabelSubset, AListWithoutLinesIsAnError) {
-    LabelDictionary dictionary;
-    dictionary.LoadBytes("", "empty.list");
     try {
-        LabelSubset(dictionary.Names(), {1}, 1, "empty.list");
+        LabelSubset(std::string_view("\0menu.start\r\n", 13), {1}, 1, "empty.list");
         ADD_FAILURE() << "no error";
     } catch (const ZeltError& error) {
         EXPECT_EQ(error.kind(), ErrorKind::EmptyLabelList);
