@@ -1,5 +1,6 @@
 #include "label_marks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -33,31 +34,40 @@ void CollectMarkedHashes(std::string_view out, std::vector<std::uint32_t>& hashe
     }
 }
 
-std::string ResolveLabelMarks(std::string_view out, const LabelLookup& lookup) {
-    std::string resolved;
-    resolved.reserve(out.size());
+void PrintResolved(std::FILE* stream, std::string_view out, const LabelLookup& lookup) {
+    // Written in pieces through one buffer: a copy of the whole would be fresh memory to fill.
+    constexpr std::size_t kPiece = std::size_t{64} << 10;
+    std::string piece;
+    piece.reserve(kPiece + 4096);
     std::array<char, 10> fallback{};
     std::size_t plainStart = 0;
-    for (std::size_t at = out.find('\0'); at != std::string_view::npos;
-         at = out.find('\0', plainStart)) {
-        resolved.append(out, plainStart, at - plainStart);
-        std::uint32_t hash;
-        std::memcpy(&hash, out.data() + at + 2, 4);
-        const std::string_view label = lookup(hash, fallback);
-        if (static_cast<LabelStyle>(out[at + 1]) == LabelStyle::Field) {
-            AppendEscapedField(resolved, label);
-        } else if (IsValidUtf8(label)) {
-            resolved += "\"label\": ";
-            AppendJsonString(resolved, label);
-        } else {
-            resolved += "\"label_bytes\": \"";
-            AppendHexBytes(resolved, label);
-            resolved += '"';
+    while (plainStart < out.size()) {
+        const std::size_t mark = std::min(out.find('\0', plainStart), out.size());
+        const std::size_t plainEnd = std::min(mark, plainStart + kPiece);
+        piece.append(out, plainStart, plainEnd - plainStart);
+        plainStart = plainEnd;
+        if (plainEnd == mark && mark < out.size()) {
+            std::uint32_t hash;
+            std::memcpy(&hash, out.data() + mark + 2, 4);
+            const std::string_view label = lookup(hash, fallback);
+            if (static_cast<LabelStyle>(out[mark + 1]) == LabelStyle::Field) {
+                AppendEscapedField(piece, label);
+            } else if (IsValidUtf8(label)) {
+                piece += "\"label\": ";
+                AppendJsonString(piece, label);
+            } else {
+                piece += "\"label_bytes\": \"";
+                AppendHexBytes(piece, label);
+                piece += '"';
+            }
+            plainStart = mark + kMarkSize;
         }
-        plainStart = at + kMarkSize;
+        if (piece.size() >= kPiece) {
+            std::fwrite(piece.data(), 1, piece.size(), stream);
+            piece.clear();
+        }
     }
-    resolved.append(out, plainStart);
-    return resolved;
+    Print(stream, piece);
 }
 
 bool LabelListForMarks::Open(const std::string& path, const CommandContext& context) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,8 +30,8 @@ void CollectMarkedHashes(std::string_view out, std::vector<std::uint32_t>& hashe
 
 using LabelLookup = std::function<std::string_view(std::uint32_t, std::array<char, 10>&)>;
 
-// out with each mark replaced by its label, written in its style.
-std::string ResolveLabelMarks(std::string_view out, const LabelLookup& lookup);
+// Prints out with each mark replaced by its label, written in its style.
+void PrintResolved(std::FILE* stream, std::string_view out, const LabelLookup& lookup);
 
 // The label list of a subcommand that names only what it prints: opened (and locked for
 // reading) when the subcommand starts, so that a list that cannot be used fails at once, and

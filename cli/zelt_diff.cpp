@@ -108,6 +108,8 @@ class DiffWriter {
     std::string Write(const DiffJob& job, const DiffOutcome& outcome, const StringTable* oldTable,
                       const StringTable* newTable) const {
         std::string out;
+        // Grown step by step, the output would pass through twice its size in fresh memory.
+        out.reserve(SizeEstimate(outcome.diff, oldTable, newTable));
         if (json_) {
             WriteJson(out, job, outcome, oldTable, newTable);
         } else {
@@ -133,6 +135,19 @@ class DiffWriter {
   private:
     static std::string_view TextOf(const StringTable* table, std::uint32_t index) {
         return table->Text(table->Entry(index).offset);
+    }
+
+    // Room for the changes' texts and what surrounds them, most of the time enough.
+    std::size_t SizeEstimate(const TableDiff& diff, const StringTable* oldTable,
+                             const StringTable* newTable) const {
+        std::size_t size = 256;
+        for (const EntryChange& change : diff.changes) {
+            size += json_ ? 96 : 24;
+            if (change.kind == ChangeKind::Moved) continue;
+            if (change.oldIndex != kNoEntry) size += TextOf(oldTable, change.oldIndex).size();
+            if (change.newIndex != kNoEntry) size += TextOf(newTable, change.newIndex).size();
+        }
+        return size + size / 8;
     }
 
     // A message as JSON takes it: valid UTF-8 as it is, else escaped as a text field.
@@ -431,7 +446,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     if (json) Print(context.out, "[");
     for (std::size_t i = 0; i < reports.size(); ++i) {
         if (json) Print(context.out, i == 0 ? "\n" : ",\n");
-        Print(context.out, ResolveLabelMarks(reports[i].out, lookup));
+        PrintResolved(context.out, reports[i].out, lookup);
         Print(context.err, reports[i].err);
     }
 

@@ -207,7 +207,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     }
     for (const ZeltError& error : errors) Print(context.err, ErrorLine(error));
     for (const JobReport& report : reports) {
-        Print(context.out, ResolveLabelMarks(report.out, lookup));
+        PrintResolved(context.out, report.out, lookup);
         Print(context.err, report.err);
     }
     const bool found = std::any_of(counts.begin(), counts.end(), [](auto n) { return n > 0; });

@@ -144,43 +144,54 @@ void MatchEntries(const StringTable& oldTable, std::uint32_t oldCount, const Str
     }
 }
 
+// A matched new entry's old index, with this bit set once its text turned out changed; old
+// indexes stay far below it.
+constexpr std::uint32_t kChangedBit = 0x80000000u;
+
+std::uint32_t OldIndex(std::uint32_t oldOf) {
+    return oldOf & ~kChangedBit;
+}
+
 // Marks in inPlace the matched new entries that form a longest run of matched entries in the
-// same order on both sides (longest increasing subsequence of their old indexes).
-void MarkInPlace(const WorkBuffer<std::uint32_t>& oldOf, std::vector<bool>& inPlace) {
+// same order on both sides (longest increasing subsequence of their old indexes). scratch, of
+// at least as many places as there are matched entries, is used up.
+void MarkInPlace(const WorkBuffer<std::uint32_t>& oldOf, WorkBuffer<std::uint32_t>& scratch,
+                 std::vector<bool>& inPlace) {
     const auto count = static_cast<std::uint32_t>(oldOf.size());
     inPlace.assign(count, false);
     std::uint32_t last = 0;
     bool increasing = true;
-    std::uint32_t matched = 0;
+    bool any = false;
     for (std::uint32_t j = 0; j < count; ++j) {
         if (oldOf[j] == kNoEntry) continue;
-        increasing = increasing && (matched == 0 || last < oldOf[j]);
-        last = oldOf[j];
-        ++matched;
+        increasing = increasing && (!any || last < OldIndex(oldOf[j]));
+        last = OldIndex(oldOf[j]);
+        any = true;
     }
     if (increasing) {
         for (std::uint32_t j = 0; j < count; ++j) inPlace[j] = oldOf[j] != kNoEntry;
         return;
     }
-    // Patience sorting: tails[k] is the smallest old index that ends a run of length k + 1 so
-    // far, and ends[k] its new index. Most entries extend the longest run.
-    WorkBuffer<std::uint32_t> tails(matched);
-    WorkBuffer<std::uint32_t> ends(matched);
+    // Patience sorting: tails[k] is the new index of the entry with the smallest old index
+    // that ends a run of length k + 1 so far. Most entries extend the longest run.
+    WorkBuffer<std::uint32_t>& tails = scratch;
     WorkBuffer<std::uint32_t> before(count);  // the new index before j in its run
+    const auto value = [&](std::uint32_t j) { return OldIndex(oldOf[j]); };
     std::uint32_t length = 0;
     for (std::uint32_t j = 0; j < count; ++j) {
-        const std::uint32_t value = oldOf[j];
-        if (value == kNoEntry) continue;
+        if (oldOf[j] == kNoEntry) continue;
         std::uint32_t k = length;
-        if (length > 0 && value < tails[length - 1])
+        if (length > 0 && value(j) < value(tails[length - 1]))
             k = static_cast<std::uint32_t>(
-                std::lower_bound(tails.data(), tails.data() + length, value) - tails.data());
-        before[j] = k > 0 ? ends[k - 1] : kNoEntry;
-        tails[k] = value;
-        ends[k] = j;
+                std::lower_bound(
+                    tails.data(), tails.data() + length, value(j),
+                    [&](std::uint32_t tail, std::uint32_t v) { return value(tail) < v; }) -
+                tails.data());
+        before[j] = k > 0 ? tails[k - 1] : kNoEntry;
+        tails[k] = j;
         if (k == length) ++length;
     }
-    for (std::uint32_t j = ends[length - 1]; j != kNoEntry; j = before[j]) inPlace[j] = true;
+    for (std::uint32_t j = tails[length - 1]; j != kNoEntry; j = before[j]) inPlace[j] = true;
 }
 
 // Whether the texts at two offsets are the same bytes, in one pass over both: eight bytes at a
@@ -231,18 +242,14 @@ TableDiff DiffTables(const StringTable& oldTable, const StringTable& newTable,
     MatchEntries(oldTable, oldCount, newTable, newCount, options.threads, newOf, oldOf);
 
     // Texts are compared in new order, so both tables are mostly read front to back.
-    std::vector<char> same(newCount, 0);
     InSlices(newCount, options.threads, [&](std::uint32_t begin, std::uint32_t end) {
         for (std::uint32_t j = begin; j < end; ++j)
-            if (oldOf[j] != kNoEntry)
-                same[j] = SameText(oldTable.Bytes(), oldTable.Entry(oldOf[j]).offset,
-                                   newTable.Bytes(), newTable.Entry(j).offset);
+            if (oldOf[j] != kNoEntry && !SameText(oldTable.Bytes(), oldTable.Entry(oldOf[j]).offset,
+                                                  newTable.Bytes(), newTable.Entry(j).offset))
+                oldOf[j] |= kChangedBit;
     });
     oldTable.CheckIntact();
     newTable.CheckIntact();
-
-    std::vector<bool> inPlace;
-    MarkInPlace(oldOf, inPlace);
 
     // Each removed entry is read after the new place of the matched old entry before it.
     struct Removed {
@@ -260,6 +267,10 @@ TableDiff DiffTables(const StringTable& oldTable, const StringTable& newTable,
     std::stable_sort(removed.begin(), removed.end(),
                      [](const Removed& a, const Removed& b) { return a.after < b.after; });
 
+    // Fresh memory costs more than the work done in it: newOf's makes the run's scratch.
+    std::vector<bool> inPlace;
+    MarkInPlace(oldOf, newOf, inPlace);
+
     TableDiff diff;
     diff.removed = removed.size();
     auto nextRemoved = removed.begin();
@@ -273,9 +284,10 @@ TableDiff DiffTables(const StringTable& oldTable, const StringTable& newTable,
         if (oldOf[j] == kNoEntry) {
             ++diff.added;
             diff.changes.push_back({ChangeKind::Added, newTable.HashAt(j), kNoEntry, j});
-        } else if (!same[j]) {
+        } else if ((oldOf[j] & kChangedBit) != 0) {
             ++diff.changed;
-            diff.changes.push_back({ChangeKind::Changed, newTable.HashAt(j), oldOf[j], j});
+            diff.changes.push_back(
+                {ChangeKind::Changed, newTable.HashAt(j), OldIndex(oldOf[j]), j});
         } else if (!inPlace[j]) {
             ++diff.moved;
             if (options.listMoves)
