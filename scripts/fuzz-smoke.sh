@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each on a copy of its seed corpus, all three at
+# Builds the fuzz targets with clang and runs each on a copy of its seed corpus, all at
 # once, for a bounded time. Fails on any finding.
 #   scripts/fuzz-smoke.sh [SECONDS]     default 60 seconds per target
 set -euo pipefail

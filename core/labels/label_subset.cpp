@@ -11,9 +11,6 @@
 
 namespace {
 
-// Bytes fewer than this are split on the calling thread alone.
-constexpr std::size_t kBytesPerThread = std::size_t{1} << 19;
-
 // Whether a line begins at at (0 < at < size): right after LF, or after a CR that no LF follows.
 bool LineBeginsAt(std::string_view list, std::size_t at) {
     return list[at - 1] == '\n' || (list[at - 1] == '\r' && list[at] != '\n');
@@ -51,7 +48,7 @@ std::string_view LineAt(std::string_view list, std::size_t at) {
 }  // namespace
 
 LabelSubset::LabelSubset(std::string_view list, std::vector<std::uint32_t> hashes, unsigned threads,
-                         const std::string& path) {
+                         const std::string& path, std::size_t sliceBytes) {
     if (const void* nul = list.empty() ? nullptr : std::memchr(list.data(), 0, list.size()))
         list =
             list.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - list.data()));
@@ -62,8 +59,8 @@ LabelSubset::LabelSubset(std::string_view list, std::vector<std::uint32_t> hashe
     if (wanted.Empty()) return;
 
     // Each slice takes the lines that begin in it.
-    const std::size_t slices =
-        std::max<std::size_t>(1, std::min<std::size_t>(threads, list.size() / kBytesPerThread));
+    const std::size_t slices = std::max<std::size_t>(
+        1, std::min<std::size_t>(threads, list.size() / std::max<std::size_t>(1, sliceBytes)));
     std::vector<std::size_t> starts(slices + 1, list.size());
     starts[0] = 0;
     for (std::size_t s = 1; s < slices; ++s) {

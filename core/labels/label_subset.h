@@ -16,10 +16,14 @@
 // a line end at the very end opens no further line.
 class LabelSubset {
   public:
-    // Throws ZeltError EmptyLabelList naming path for a list without lines, as indexing it
-    // would. The lines found are copied: list may go once the subset is made.
+    // Threads share the list in slices of at least sliceBytes. Throws ZeltError
+    // EmptyLabelList naming path for a list without lines, as indexing it would. The lines
+    // found are copied: list may go once the subset is made.
     LabelSubset(std::string_view list, std::vector<std::uint32_t> hashes, unsigned threads,
-                const std::string& path = {});
+                const std::string& path = {}, std::size_t sliceBytes = kSliceBytes);
+
+    // Below this a slice is not worth a thread.
+    static constexpr std::size_t kSliceBytes = std::size_t{1} << 19;
 
     // Valid for the hashes given; any other gets its fallback text.
     std::string_view Lookup(std::uint32_t hash, std::array<char, 10>& fallback) const;
