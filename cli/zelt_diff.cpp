@@ -469,7 +469,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
                                std::to_string(differing) + " with differences, " +
                                std::to_string(failures) + " failed: " + Counts(total) + "\n");
     }
-    if (failed || !errors.empty()) return kTrouble;
+    if (!OutputWritten(context) || failed || !errors.empty()) return kTrouble;
     return differing > 0 ? kDifferent : kSame;
 }
 

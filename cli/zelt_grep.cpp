@@ -211,7 +211,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
         Print(context.err, report.err);
     }
     const bool found = std::any_of(counts.begin(), counts.end(), [](auto n) { return n > 0; });
-    if (failed || !errors.empty()) return kTrouble;
+    if (!OutputWritten(context) || failed || !errors.empty()) return kTrouble;
     return found ? kFound : kNothingFound;
 }
 

@@ -314,6 +314,17 @@ TEST_F(ZeltGrepProcess, APatternThatDoesNotCompileIsTroubleBeforeAnyTable) {
     EXPECT_EQ(list.err, "zelt: gone.list: cannot open: No such file or directory\n");
 }
 
+TEST_F(ZeltGrepProcess, OutputThatCannotBeWrittenIsTrouble) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"grep", "journey", "menu.ZELT"},
+          std::vector<std::string>{"diff", "menu.ZELT", "game/items.ZELT"}}) {
+        SCOPED_TRACE(arguments[0]);
+        const ProcessResult result = RunProgram(tool, "zelt", arguments, "", "/dev/full");
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err, "zelt: standard output: cannot write: No space left on device\n");
+    }
+}
+
 // The texts read as zelt2txt --rows shows them.
 TEST_F(ZeltGrepProcess, ShowsTextsAsTheRowsDo) {
     const std::string sample = std::string(ZELT_SAMPLE_DIR) + "/sample.ZELT";
