@@ -325,18 +325,24 @@ TEST_F(ZeltGrepProcess, OutputThatCannotBeWrittenIsTrouble) {
     }
 }
 
-// The texts read as zelt2txt --rows shows them.
+// The texts read as zelt2txt --rows shows them. On copies of the bundled sample: other tests
+// may hold the sample itself locked.
 TEST_F(ZeltGrepProcess, ShowsTextsAsTheRowsDo) {
-    const std::string sample = std::string(ZELT_SAMPLE_DIR) + "/sample.ZELT";
-    const std::string labels = std::string(ZELT_SAMPLE_DIR) + "/Projects/LabelNames.list";
-    const ProcessResult rows = RunZelt2txt(tool, {"--rows", "--labels", labels, sample});
+    tool.WriteFile("sample.ZELT",
+                   ToolDirFixture::ReadAbsolute(std::string(ZELT_SAMPLE_DIR) + "/sample.ZELT"));
+    tool.WriteFile("sample.list", ToolDirFixture::ReadAbsolute(std::string(ZELT_SAMPLE_DIR) +
+                                                               "/Projects/LabelNames.list"));
+    const ProcessResult rows =
+        RunZelt2txt(tool, {"--rows", "--labels", "sample.list", "sample.ZELT"});
+    ASSERT_EQ(rows.exitCode, 0);
     std::istringstream lines(rows.out);
     std::string expected;
     int index = 0;
     for (std::string line; std::getline(lines, line); ++index)
-        expected += sample + ":" + std::to_string(index) + ":" + line + "\n";
-    const ProcessResult all = RunZelt(tool, {"grep", "--labels", labels, "", sample});
+        expected += "sample.ZELT:" + std::to_string(index) + ":" + line + "\n";
+    const ProcessResult all = RunZelt(tool, {"grep", "--labels", "sample.list", "", "sample.ZELT"});
     EXPECT_EQ(all.exitCode, 0);
+    EXPECT_EQ(all.err, "");
     EXPECT_EQ(all.out, expected);
 }
 
