@@ -113,7 +113,7 @@ std::uint64_t SearchTable(const StringTable& table, const std::string& path,
             const auto end = static_cast<std::uint32_t>(
                 std::min<std::uint64_t>(std::uint64_t{s + 1} * kSliceEntries, whole));
             try {
-                // A pattern of its own: threads that share one compiled pattern slow each other.
+                // A pattern of its own, so that threads never wait on one pattern's cache lock.
                 const TextSearch search(request.search);
                 results[s] = SearchSlice(table, path, request, search, begin, end);
             } catch (const ZeltError& error) {

@@ -34,8 +34,8 @@ std::string PatternProblemText(std::string_view pattern, const PatternProblem& p
 // time whatever the pattern. A text is one subject: '.' also matches line breaks, '^' and '$'
 // match at its start and end ("(?m)" makes them match at line breaks). Texts are searched as
 // the bytes they are: their valid UTF-8 matches as characters, any other byte only "\C".
-// A literal without ignoreCase is a plain byte search. Matches is const but not safe to call
-// from several threads at once on one object: give each thread its own copy.
+// A literal without ignoreCase is a plain byte search. A compiled pattern keeps its matching
+// cache behind a lock: threads that search at once each use a copy of their own.
 class TextSearch {
   public:
     // Throws ZeltError BadInput with PatternProblemText when the pattern does not compile.
