@@ -11,6 +11,8 @@ extern const Subcommand kVerifyCommand;
 extern const Subcommand kHashCommand;
 extern const Subcommand kLabelsCommand;
 extern const Subcommand kCrackCommand;
+extern const Subcommand kDiffCommand;
+extern const Subcommand kGrepCommand;
 
 namespace {
 
@@ -36,7 +38,8 @@ std::string Overview() {
     text +=
         "\n"
         "zelt help SUBCOMMAND or zelt SUBCOMMAND --help shows a subcommand's options.\n"
-        "Exit status: 0 success, 1 a file failed, 2 usage error.\n";
+        "Exit status: 0 success, 1 a file failed, 2 usage error; diff and grep have\n"
+        "their own (see their --help).\n";
     return text;
 }
 
@@ -52,13 +55,18 @@ int UsageFailure(const CommandContext& context, std::string_view command,
 }  // namespace
 
 const std::vector<const Subcommand*>& Subcommands() {
+    // One row per line, so that rows added side by side merge cleanly.
+    // clang-format off
     static const std::vector<const Subcommand*> commands = {
         &kExportCommand,
         &kVerifyCommand,
         &kHashCommand,
         &kLabelsCommand,
         &kCrackCommand,
+        &kDiffCommand,
+        &kGrepCommand,
     };
+    // clang-format on
     return commands;
 }
 

@@ -13,3 +13,4 @@ target_compile_definitions(test_cli_process PRIVATE
   ZELT_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
   ZELT_VERSION="${PROJECT_VERSION}")
 add_dependencies(test_cli_process zelt2txt zelt sample)
+target_sources(test_cli_process PRIVATE test_zelt_search_process.cpp)

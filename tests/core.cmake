@@ -32,3 +32,10 @@ target_include_directories(test_label_pattern PRIVATE ${PROJECT_SOURCE_DIR}/fuzz
 target_include_directories(test_label_search PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
 zelt_add_gtest(test_tool_directory ${CMAKE_CURRENT_LIST_DIR}/test_tool_directory.cpp)
 target_link_libraries(test_tool_directory PRIVATE zelt_run_fixtures)
+
+# The matcher of zelt grep (over RE2) and the comparison of tables behind zelt diff.
+zelt_add_gtest(test_text_search ${CMAKE_CURRENT_LIST_DIR}/test_text_search.cpp)
+target_link_libraries(test_text_search PRIVATE zelt_search)
+zelt_add_gtest(test_table_diff ${CMAKE_CURRENT_LIST_DIR}/test_table_diff.cpp)
+target_link_libraries(test_table_diff PRIVATE zelt_run_fixtures)
+zelt_add_gtest(test_label_subset ${CMAKE_CURRENT_LIST_DIR}/test_label_subset.cpp)
