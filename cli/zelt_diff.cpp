@@ -364,6 +364,8 @@ bool FolderJobs(const std::string& oldFolder, const std::string& newFolder,
     if ((olds.empty() && !oldErrors.empty()) || (news.empty() && !newErrors.empty())) return false;
     std::vector<std::string> oldPaths;
     std::vector<std::string> newPaths;
+    oldPaths.reserve(olds.size());
+    newPaths.reserve(news.size());
     for (const TableInput& input : olds) oldPaths.push_back(input.relative);
     for (const TableInput& input : news) newPaths.push_back(input.relative);
     for (const TablePair& pair : PairTablesByPath(oldPaths, newPaths)) {
@@ -436,6 +438,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
         [&](const JobReport& report) { reports.push_back(report); });
 
     std::vector<std::string_view> outs;
+    outs.reserve(reports.size());
     for (const JobReport& report : reports) outs.push_back(report.out);
     const std::optional<LabelSubset> names = labels.NamesFor(outs, threads, context);
     if (!names) return kTrouble;

@@ -198,6 +198,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     std::optional<LabelSubset> subset;
     if (!searchLabels) {
         std::vector<std::string_view> outs;
+        outs.reserve(reports.size());
         for (const JobReport& report : reports) outs.push_back(report.out);
         subset = later.NamesFor(outs, jobs, context);
         if (!subset) return kTrouble;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds build/ with warnings as errors and runs every test stage:
-# the CTest suite, then the sanitizer suite and the fuzz smoke run where those scripts exist.
+# the CTest suite, then static analysis, the sanitizer suite and the fuzz smoke run.
 #   ZELT_BUILD_DIR overrides build/, ZELT_JOBS the number of parallel jobs.
 # scripts/start.sh builds in build-release/, so neither rebuilds the other's folder.
 set -euo pipefail
@@ -38,14 +38,16 @@ tests_stage() {
 }
 
 run_stage tests tests_stage
-[[ -f $root/scripts/test-sanitize.sh ]] && run_stage sanitize "$root/scripts/test-sanitize.sh"
-[[ -f $root/scripts/fuzz-smoke.sh ]] && run_stage fuzz "$root/scripts/fuzz-smoke.sh"
+run_stage tidy "$root/scripts/tidy.sh"
+run_stage sanitize "$root/scripts/test-sanitize.sh"
+run_stage fuzz "$root/scripts/fuzz-smoke.sh"
 
 # The closing lines: each stage's verdict, with CTest's own summary lines last.
 echo "== Summary"
 for name in "${stages[@]}"; do
     grep -q '% tests passed, ' "$logs/$name.log" && continue
-    grep -E '^fuzz-smoke: ' "$logs/$name.log" || echo "$name: no test summary (it failed early)"
+    grep -E '^(fuzz-smoke|clang-tidy): ' "$logs/$name.log" ||
+        echo "$name: no test summary (it failed early)"
 done
 for name in "${stages[@]}"; do
     grep -q '% tests passed, ' "$logs/$name.log" || continue

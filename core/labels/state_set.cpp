@@ -24,13 +24,15 @@ StateSet::StateSet(std::size_t capacity) {
     mapped_ = bytes + (bytes >= kHugePage ? kHugePage : 0);
     mapping_ = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping_ == MAP_FAILED) throw std::bad_alloc();
-    auto address = reinterpret_cast<std::uintptr_t>(mapping_);
+    // The table starts on a huge-page boundary inside the mapping, so it can live in huge pages.
+    char* start = static_cast<char*>(mapping_);
     if (bytes >= kHugePage) {
-        address = (address + kHugePage - 1) & ~(kHugePage - 1);
-        ::madvise(reinterpret_cast<void*>(address), bytes, MADV_HUGEPAGE);
+        const auto misalignment = reinterpret_cast<std::uintptr_t>(start) & (kHugePage - 1);
+        if (misalignment != 0) start += kHugePage - misalignment;
+        ::madvise(start, bytes, MADV_HUGEPAGE);
     }
-    slots_ = reinterpret_cast<std::uint32_t*>(address);
-    filter_ = reinterpret_cast<std::uint64_t*>(address + table);
+    slots_ = reinterpret_cast<std::uint32_t*>(start);
+    filter_ = reinterpret_cast<std::uint64_t*>(start + table);
     mask_ = (std::size_t{1} << bits) - 1;
     shift_ = 32 - bits;
     filter_shift_ = 32 - (bits + 3);
