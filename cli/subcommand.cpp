@@ -9,6 +9,7 @@
 extern const Subcommand kExportCommand;
 extern const Subcommand kVerifyCommand;
 extern const Subcommand kHashCommand;
+extern const Subcommand kPackCommand;
 
 namespace {
 
@@ -52,6 +53,7 @@ int UsageFailure(const CommandContext& context, std::string_view command,
 const std::vector<const Subcommand*>& Subcommands() {
     static const std::vector<const Subcommand*> commands = {
         &kExportCommand,
+        &kPackCommand,
         &kVerifyCommand,
         &kHashCommand,
     };

@@ -44,9 +44,12 @@ class FileOutput : public Output {
     void Commit();
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& Path() const { return path_; }
+    // Hands the buffered bytes to the file, so that WrittenPath() holds all written so far.
+    void Flush();
+    // The file the bytes go to: the temporary file until an Atomic Commit, else Path().
+    const std::string& WrittenPath() const { return temporary_.empty() ? path_ : temporary_; }
 
   private:
-    void Flush();
     [[noreturn]] void Fail(int error);
 
     std::string path_;

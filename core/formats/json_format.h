@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "export_formats.h"
+#include "translation_rows.h"
+
+class Output;
+
+// A JSON array with one object per entry, one per line: "index", "hash" (8 hex digits),
+// "label", and "text", or "bytes" (hex) for a text that is not valid UTF-8.
+class JsonExportSink : public FormatSink {
+  public:
+    explicit JsonExportSink(Output& out) : out_(out) { buffer_.push_back('['); }
+    void Take(const EntryRef& entry) override;
+    void Finish() override;
+
+  private:
+    Output& out_;
+    std::string buffer_;
+    bool first_ = true;
+};
+
+// The rows of a JSON translation: an array of objects, each with "index" (a whole number) and
+// optionally "hash" (hex digits in a string, or a number) and "translation" (a string, or null);
+// other members are skipped. Throws ZeltError BadAtLine naming path.
+void ParseJsonTranslation(std::string_view bytes, const std::string& path, TextArena& arena,
+                          const RowSink& sink);

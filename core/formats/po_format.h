@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export_formats.h"
+#include "translation_rows.h"
+
+class Output;
+
+// Appends text as the body of a PO string (without its quotes): backslash, quote, LF, TAB and
+// other control characters escaped; CR LF written as LF alone, since PO texts carry no CR.
+void AppendPoEscaped(std::string& out, std::string_view text);
+
+// Why a text cannot go into a PO file as it is, or nullptr when it can: it must be valid UTF-8,
+// and every CR must begin a CR LF, with no LF alone beside them (pack brings the CR back).
+const char* PoUnfitReason(std::string_view text);
+
+// A set of msgctxt + msgid pairs, so that two entries never share both.
+class PoContexts {
+  public:
+    // label, or label with " #<index>" (and more if needed) when label + text is taken.
+    std::string_view Unique(std::string_view label, std::string_view text, std::uint32_t index);
+
+  private:
+    bool Insert(std::string_view context, std::string_view text);
+    std::vector<std::uint64_t> slots_;
+    std::size_t used_ = 0;
+    std::string context_;
+};
+
+// A PO file (or its template, pot): a header stating UTF-8, then per entry "#. hash 0x..",
+// "#: <table>:<index>", msgctxt the label (made unique), msgid the text, msgstr empty. Entries
+// with an empty text are left out, and so are texts PO cannot carry, each with a note.
+class PoExportSink : public FormatSink {
+  public:
+    PoExportSink(Output& out, const FormatContext& context, bool templateFile);
+    void Take(const EntryRef& entry) override;
+    void Finish() override;
+
+  private:
+    Output& out_;
+    FormatContext context_;
+    std::string tableName_;
+    PoContexts contexts_;
+    std::string buffer_;
+};
+
+// The rows of a PO translation: each entry's index from its "#: FILE:INDEX" reference, its hash
+// from "#. hash 0x..", its translation from msgstr; "#, fuzzy" marks a guess. Obsolete entries
+// (#~) are skipped. The header, when present, must state charset UTF-8. Throws ZeltError
+// BadAtLine naming path.
+void ParsePoTranslation(std::string_view bytes, const std::string& path, TextArena& arena,
+                        const RowSink& sink);

@@ -1,0 +1,93 @@
+#include "translation_rows.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "label_hash.h"
+#include "utf8.h"
+
+namespace {
+
+constexpr std::size_t kArenaBlock = std::size_t{1} << 20;
+
+}  // namespace
+
+std::string_view TextArena::Keep(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > size_ - used_) {
+        size_ = std::max(kArenaBlock, text.size());
+        blocks_.push_back(std::make_unique<char[]>(size_));
+        used_ = 0;
+    }
+    char* at = blocks_.back().get() + used_;
+    std::memcpy(at, text.data(), text.size());
+    used_ += text.size();
+    return {at, text.size()};
+}
+
+CollectedRows Collect(const std::function<void(TextArena& arena, const RowSink& sink)>& parse) {
+    CollectedRows collected;
+    parse(collected.arena, [&](const TranslationRow& row) { collected.rows.push_back(row); });
+    return collected;
+}
+
+std::string_view ShownLabel(std::string_view label, std::uint32_t hash,
+                            std::array<char, 10>& fallback) {
+    if (label.find('\0') == std::string_view::npos && IsValidUtf8(label)) return label;
+    fallback[0] = '0';
+    fallback[1] = 'x';
+    WriteHexDigits(hash, fallback.data() + 2);
+    return {fallback.data(), fallback.size()};
+}
+
+void AppendLocation(std::string& out, std::string_view tableName, std::uint32_t index) {
+    out.append(tableName);
+    out.push_back(':');
+    char digits[10];
+    const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    out.append(digits, end);
+}
+
+std::optional<std::uint32_t> LocationIndex(std::string_view location) {
+    const std::size_t colon = location.rfind(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const std::string_view digits = location.substr(colon + 1);
+    std::uint32_t index = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return index;
+}
+
+void AppendHash(std::string& out, std::uint32_t hash) {
+    char digits[8];
+    WriteHexDigits(hash, digits);
+    out.append(digits, sizeof digits);
+}
+
+std::optional<std::uint32_t> ParseHash(std::string_view text) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text.remove_prefix(2);
+    if (text.empty() || text.size() > 8) return std::nullopt;
+    std::uint32_t hash = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), hash, 16);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return hash;
+}
+
+std::string Utf8TableName(std::string_view name) {
+    std::string shown;
+    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t length = ValidUtf8SequenceLength(p + i, name.size() - i);
+        if (length == 0) {
+            shown.push_back('?');
+            ++i;
+        } else {
+            shown.append(name.substr(i, length));
+            i += length;
+        }
+    }
+    return shown;
+}
