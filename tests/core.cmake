@@ -20,3 +20,13 @@ zelt_add_gtest(test_core_io
   ${CMAKE_CURRENT_LIST_DIR}/test_string_table_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_zelt_error.cpp)
 target_link_libraries(test_core_io PRIVATE zelt_run_fixtures)
+# The translator formats and pack: round trips over every layout, parsers and their errors.
+add_library(zelt_translation_fixtures STATIC ${CMAKE_CURRENT_LIST_DIR}/translation_fixtures.cpp)
+target_include_directories(zelt_translation_fixtures PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(zelt_translation_fixtures PUBLIC zelt_core)
+zelt_add_gtest(test_translation
+  ${CMAKE_CURRENT_LIST_DIR}/test_translation_round_trip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/test_translation_parsers.cpp)
+target_link_libraries(test_translation PRIVATE zelt_translation_fixtures zelt_run_fixtures)
+target_compile_definitions(test_translation PRIVATE ZELT_SAMPLE_DIR="${ZELT_TOOL_DIR}")
+add_dependencies(test_translation sample)

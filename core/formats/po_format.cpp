@@ -181,8 +181,8 @@ class PoReader {
             return;
         }
         if (entry_.hasString) Finish();
-        if (part_ != Part::None && !entry_.hasString)
-            Fail("a comment inside an entry, before its msgstr");
+        if (entry_.hasId) Fail("msgstr is missing: the entry above ends without one");
+        if (part_ != Part::None) Fail("a comment between msgctxt and msgid");
         Start();
         const std::string_view body = Trimmed(text.substr(std::min<std::size_t>(2, text.size())));
         if (text.substr(0, 2) == "#.") {
