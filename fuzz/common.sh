@@ -4,8 +4,10 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZELT_FUZZ_DIR:-$root/build-fuzz}
 corpus=$root/fuzz/corpus
-targets=(fuzz_conversion_run fuzz_label_lines fuzz_display_text)
-declare -A max_len=([fuzz_conversion_run]=4096 [fuzz_label_lines]=4096 [fuzz_display_text]=1024)
+targets=(fuzz_conversion_run fuzz_label_lines fuzz_display_text fuzz_csv_translation
+    fuzz_po_translation fuzz_json_translation)
+declare -A max_len=([fuzz_conversion_run]=4096 [fuzz_label_lines]=4096 [fuzz_display_text]=1024
+    [fuzz_csv_translation]=4096 [fuzz_po_translation]=4096 [fuzz_json_translation]=4096)
 
 build_fuzzers() {
     local generator=()

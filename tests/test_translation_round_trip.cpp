@@ -73,40 +73,6 @@ std::vector<Layout> Layouts() {
     };
 }
 
-// The export with every text given as its own translation.
-std::string CopiedIntoTranslation(const std::string& exported, std::string_view format) {
-    std::string copied;
-    if (format == "json") {
-        copied = exported;
-        for (std::size_t at = 0; (at = copied.find("\"text\": ", at)) != std::string::npos;)
-            copied.replace(at, 8, "\"translation\": ");
-        return copied;
-    }
-    // po: each msgstr "" becomes a copy of the msgid lines before it.
-    std::vector<std::string> msgid;
-    bool inMsgid = false;
-    for (std::size_t start = 0; start < exported.size();) {
-        const std::size_t end = exported.find('\n', start) + 1;
-        const std::string line = exported.substr(start, end - start);
-        start = end;
-        if (line.rfind("msgid ", 0) == 0) {
-            msgid = {line.substr(6)};
-            inMsgid = true;
-        } else if (inMsgid && line[0] == '"') {
-            msgid.push_back(line);
-        } else if (line.rfind("msgstr ", 0) == 0 && inMsgid && msgid.front() != "\"\"\n") {
-            copied += "msgstr ";
-            for (const std::string& piece : msgid) copied += piece;
-            inMsgid = false;
-            continue;
-        } else {
-            inMsgid = false;
-        }
-        copied += line;
-    }
-    return copied;
-}
-
 TEST(TranslationRoundTrip, NothingTranslatedGivesTheTemplateBackByteForByte) {
     for (const Layout& layout : Layouts()) {
         for (const std::string_view format : {"csv", "po", "json"}) {
@@ -116,9 +82,8 @@ TEST(TranslationRoundTrip, NothingTranslatedGivesTheTemplateBackByteForByte) {
             EXPECT_EQ(untouched.bytes, layout.table);
             EXPECT_EQ(untouched.translated, 0u);
             EXPECT_TRUE(untouched.misplaced.empty());
-            // csv is copied through Python's csv module in the process tests.
-            if (format == "csv" || ReadEntries(layout.table).empty()) continue;
-            const std::string copied = CopiedIntoTranslation(exported, format);
+            if (ReadEntries(layout.table).empty()) continue;
+            const std::string copied = CopiedIntoTranslation(layout.table, exported, format);
             ASSERT_NE(copied, exported);
             EXPECT_EQ(PackAs(layout.table, format, copied).bytes, layout.table)
                 << "each text given as its own translation changes nothing";
