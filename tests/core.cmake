@@ -6,6 +6,7 @@ target_link_libraries(zelt_run_fixtures PUBLIC zelt_core)
 zelt_add_gtest(test_label_hash ${CMAKE_CURRENT_LIST_DIR}/test_label_hash.cpp)
 zelt_add_gtest(test_label_dictionary ${CMAKE_CURRENT_LIST_DIR}/test_label_dictionary.cpp)
 target_link_libraries(test_label_dictionary PRIVATE zelt_run_fixtures)
+target_include_directories(test_label_dictionary PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
 zelt_add_gtest(test_string_table ${CMAKE_CURRENT_LIST_DIR}/test_string_table.cpp)
 zelt_add_gtest(test_display_text ${CMAKE_CURRENT_LIST_DIR}/test_display_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_json_text.cpp)
@@ -25,6 +26,7 @@ add_library(zelt_translation_fixtures STATIC ${CMAKE_CURRENT_LIST_DIR}/translati
 target_include_directories(zelt_translation_fixtures PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(zelt_translation_fixtures PUBLIC zelt_core)
 zelt_add_gtest(test_translation
+  ${CMAKE_CURRENT_LIST_DIR}/test_entry_export.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_translation_round_trip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_translation_parsers.cpp)
 target_link_libraries(test_translation PRIVATE zelt_translation_fixtures zelt_run_fixtures)

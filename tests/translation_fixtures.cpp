@@ -1,7 +1,7 @@
 #include "translation_fixtures.h"
 
 #include "csv_format.h"
-#include "entry_walk.h"
+#include "entry_export.h"
 #include "export_formats.h"
 #include "label_dictionary.h"
 #include "label_hash.h"
@@ -12,17 +12,14 @@
 #include "zelt_error.h"
 
 std::string ExportAs(const std::string& table, std::string_view format,
-                     std::vector<std::string>* notes) {
+                     std::vector<std::string>* notes, unsigned threads) {
     const StringTable entries(table, "t.ZELT");
     LabelDictionary labels;
     labels.LoadBytes(std::string(kTranslationList));
     labels.BuildIndex();
     StringOutput out;
     std::vector<std::string> given;
-    const std::unique_ptr<FormatSink> sink =
-        FindExportFormat(format)->make(out, {"t.ZELT", &given});
-    WalkEntries(entries, labels, *sink);
-    sink->Finish();
+    ExportEntries(entries, labels, *FindExportFormat(format), {"t.ZELT", &given}, out, threads);
     if (notes != nullptr) *notes = given;
     return out.Bytes();
 }

@@ -9,10 +9,10 @@
 // The label list the translation tests name entries with.
 inline constexpr std::string_view kTranslationList = "menu.start\r\nmenu.quit\r\nitem.letter\r\n";
 
-// table exported in format (a row of ExportFormats()) as it would be for a file "t.ZELT";
-// the notes the export gave go to notes when asked for.
+// table exported in format (a row of ExportFormats()) as it would be for a file "t.ZELT", on
+// threads threads; the notes the export gave go to notes when asked for.
 std::string ExportAs(const std::string& table, std::string_view format,
-                     std::vector<std::string>* notes = nullptr);
+                     std::vector<std::string>* notes = nullptr, unsigned threads = 1);
 
 // The export of table in format with every text given as its own translation, as a translator's
 // tool writes it when it copies each source: json and po rewritten from the export, csv

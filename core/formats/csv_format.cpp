@@ -179,7 +179,8 @@ bool AllEmpty(const std::vector<std::string_view>& fields) {
 
 void AppendCsvField(std::string& out, std::string_view field) {
     const bool guard = LooksLikeFormula(field);
-    const bool quote = field.find_first_of(",\"\r\n") != std::string_view::npos;
+    bool quote = false;
+    for (const char c : field) quote |= c == ',' || c == '"' || c == '\r' || c == '\n';
     if (quote) out.push_back('"');
     if (guard) out.push_back('\'');
     if (!quote) {
@@ -200,7 +201,9 @@ void AppendCsvField(std::string& out, std::string_view field) {
 }
 
 CsvExportSink::CsvExportSink(Output& out, const FormatContext& context)
-    : out_(out), context_(context) {
+    : out_(out), context_(context), tableName_(Utf8TableName(context.tableName)) {}
+
+void CsvExportSink::Begin() {
     buffer_.append(kCsvHeader);
     buffer_.append("\r\n");
 }
@@ -214,7 +217,7 @@ void CsvExportSink::Take(const EntryRef& entry) {
         return;
     }
     location_.clear();
-    AppendLocation(location_, Utf8TableName(context_.tableName), entry.index);
+    AppendLocation(location_, tableName_, entry.index);
     AppendCsvField(buffer_, location_);
     buffer_.push_back(',');
     AppendCsvField(buffer_, entry.text);
@@ -230,7 +233,7 @@ void CsvExportSink::Take(const EntryRef& entry) {
     }
 }
 
-void CsvExportSink::Finish() {
+void CsvExportSink::Flush() {
     out_.Write(buffer_);
     buffer_.clear();
 }

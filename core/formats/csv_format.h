@@ -24,12 +24,14 @@ void AppendCsvField(std::string& out, std::string_view field);
 class CsvExportSink : public FormatSink {
   public:
     CsvExportSink(Output& out, const FormatContext& context);
+    void Begin() override;
     void Take(const EntryRef& entry) override;
-    void Finish() override;
+    void Flush() override;
 
   private:
     Output& out_;
     FormatContext context_;
+    std::string tableName_;  // as UTF-8, for the locations
     std::string location_;
     std::string buffer_;
 };

@@ -321,8 +321,8 @@ class JsonReader {
 }  // namespace
 
 void JsonExportSink::Take(const EntryRef& entry) {
-    buffer_.append(first_ ? "\n" : ",\n");
-    first_ = false;
+    // Exports walk from entry 0, so every later entry follows a comma.
+    buffer_.append(entry.index == 0 ? "\n" : ",\n");
     buffer_.append("{\"index\": ");
     buffer_.append(std::to_string(entry.index));
     buffer_.append(", \"hash\": \"");
@@ -345,10 +345,14 @@ void JsonExportSink::Take(const EntryRef& entry) {
     }
 }
 
-void JsonExportSink::Finish() {
-    buffer_.append("\n]\n");
+void JsonExportSink::Flush() {
     out_.Write(buffer_);
     buffer_.clear();
+}
+
+void JsonExportSink::Finish() {
+    buffer_.append("\n]\n");
+    Flush();
 }
 
 void ParseJsonTranslation(std::string_view bytes, const std::string& path, TextArena& arena,

@@ -12,14 +12,15 @@ class Output;
 // "label", and "text", or "bytes" (hex) for a text that is not valid UTF-8.
 class JsonExportSink : public FormatSink {
   public:
-    explicit JsonExportSink(Output& out) : out_(out) { buffer_.push_back('['); }
+    explicit JsonExportSink(Output& out) : out_(out) {}
+    void Begin() override { buffer_.push_back('['); }
     void Take(const EntryRef& entry) override;
+    void Flush() override;
     void Finish() override;
 
   private:
     Output& out_;
     std::string buffer_;
-    bool first_ = true;
 };
 
 // The rows of a JSON translation: an array of objects, each with "index" (a whole number) and

@@ -456,8 +456,14 @@ std::string_view PoContexts::Unique(std::string_view label, std::string_view tex
 }
 
 PoExportSink::PoExportSink(Output& out, const FormatContext& context, bool templateFile)
-    : out_(out), context_(context), tableName_(Utf8TableName(context.tableName)) {
-    buffer_ = HeaderText(tableName_, templateFile);
+    : out_(out),
+      context_(context),
+      templateFile_(templateFile),
+      tableName_(Utf8TableName(context.tableName)),
+      contexts_(std::make_unique<PoContexts>()) {}
+
+void PoExportSink::Begin() {
+    buffer_ += HeaderText(tableName_, templateFile_);
 }
 
 void PoExportSink::Take(const EntryRef& entry) {
@@ -474,18 +480,46 @@ void PoExportSink::Take(const EntryRef& entry) {
     buffer_.append("\n#: ");
     AppendLocation(buffer_, tableName_, entry.index);
     buffer_.push_back('\n');
-    AppendPoString(buffer_, "msgctxt", contexts_.Unique(label, entry.text, entry.index));
+    if (context_.chunk) {
+        // The label's view stays valid only when it is a list line; a fallback is made again.
+        std::array<char, 10> own{};
+        const bool isFallback = label == FallbackLabel(entry.hash, own);
+        const std::size_t begin = flushed_ + buffer_.size() + 9;  // after: msgctxt "
+        AppendPoString(buffer_, "msgctxt", label);
+        pending_.push_back({isFallback ? std::string_view{} : label, entry.text, entry.hash,
+                            entry.index, begin, flushed_ + buffer_.size() - 2});
+    } else {
+        AppendPoString(buffer_, "msgctxt", contexts_->Unique(label, entry.text, entry.index));
+    }
     AppendPoString(buffer_, "msgid", entry.text);
     buffer_.append("msgstr \"\"\n\n");
-    if (buffer_.size() >= kBatch) {
-        out_.Write(buffer_);
-        buffer_.clear();
-    }
+    if (buffer_.size() >= kBatch) Flush();
 }
 
-void PoExportSink::Finish() {
+void PoExportSink::Flush() {
     out_.Write(buffer_);
+    flushed_ += buffer_.size();
     buffer_.clear();
+}
+
+void PoExportSink::Settle(FormatSink* previous, std::string& bytes) {
+    if (previous != nullptr) contexts_ = std::move(static_cast<PoExportSink*>(previous)->contexts_);
+    std::string settled;
+    std::size_t copied = 0;
+    for (const Pending& entry : pending_) {
+        std::array<char, 10> fallback{};
+        const std::string_view label =
+            entry.label.data() != nullptr ? entry.label : FallbackLabel(entry.hash, fallback);
+        const std::string_view context = contexts_->Unique(label, entry.text, entry.index);
+        if (context.size() == label.size()) continue;  // unique as it is
+        settled.append(bytes, copied, entry.begin - copied);
+        AppendPoEscaped(settled, context);
+        copied = entry.end;
+    }
+    pending_.clear();
+    if (copied == 0) return;
+    settled.append(bytes, copied);
+    bytes = std::move(settled);
 }
 
 void ParsePoTranslation(std::string_view bytes, const std::string& path, TextArena& arena,

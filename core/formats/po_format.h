@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,18 +35,33 @@ class PoContexts {
 // A PO file (or its template, pot): a header stating UTF-8, then per entry "#. hash 0x..",
 // "#: <table>:<index>", msgctxt the label (made unique), msgid the text, msgstr empty. Entries
 // with an empty text are left out, and so are texts PO cannot carry, each with a note.
+// As a chunk's sink it writes each label as it is and makes them unique in Settle.
 class PoExportSink : public FormatSink {
   public:
     PoExportSink(Output& out, const FormatContext& context, bool templateFile);
+    void Begin() override;
     void Take(const EntryRef& entry) override;
-    void Finish() override;
+    void Flush() override;
+    void Settle(FormatSink* previous, std::string& bytes) override;
 
   private:
+    // An entry of a chunk whose msgctxt is still to be made unique.
+    struct Pending {
+        std::string_view label;  // a list line; empty when it is the hash's fallback text
+        std::string_view text;
+        std::uint32_t hash;
+        std::uint32_t index;
+        std::size_t begin, end;  // the label's bytes inside the chunk's output
+    };
+
     Output& out_;
     FormatContext context_;
+    bool templateFile_;
     std::string tableName_;
-    PoContexts contexts_;
+    std::unique_ptr<PoContexts> contexts_;
+    std::vector<Pending> pending_;
     std::string buffer_;
+    std::size_t flushed_ = 0;  // bytes handed to out_ so far
 };
 
 // The rows of a PO translation: each entry's index from its "#: FILE:INDEX" reference, its hash

@@ -35,6 +35,10 @@ CollectedRows Collect(const std::function<void(TextArena& arena, const RowSink& 
 std::string_view ShownLabel(std::string_view label, std::uint32_t hash,
                             std::array<char, 10>& fallback) {
     if (label.find('\0') == std::string_view::npos && IsValidUtf8(label)) return label;
+    return FallbackLabel(hash, fallback);
+}
+
+std::string_view FallbackLabel(std::uint32_t hash, std::array<char, 10>& fallback) {
     fallback[0] = '0';
     fallback[1] = 'x';
     WriteHexDigits(hash, fallback.data() + 2);

@@ -48,6 +48,9 @@ CollectedRows Collect(const std::function<void(TextArena& arena, const RowSink& 
 std::string_view ShownLabel(std::string_view label, std::uint32_t hash,
                             std::array<char, 10>& fallback);
 
+// The hash's fallback label text, "0x" and eight hex digits, written into fallback.
+std::string_view FallbackLabel(std::uint32_t hash, std::array<char, 10>& fallback);
+
 // "<table name>:<index>", the location of an entry in csv and po files.
 void AppendLocation(std::string& out, std::string_view tableName, std::uint32_t index);
 // The index after the last ':' of a location; nothing when there is none or it is no number.
