@@ -76,9 +76,7 @@ int Pack(const ParsedOptions& options, const CommandContext& context,
     TablePack pack(table);
 
     const MappedFile translation(translationPath, LockMode::Shared);
-    TextArena arena;
-    format.parse(translation.Bytes(), translationPath, arena,
-                 [&](const TranslationRow& row) { pack.Place(row); });
+    pack.Read(format, translation.Bytes(), translationPath);
     if (translation.Cut()) throw ZeltError::Of(ErrorKind::TableCut, translationPath);
 
     std::string report = "translated " + std::to_string(pack.Translated()) + " of " +
@@ -97,7 +95,8 @@ int Pack(const ParsedOptions& options, const CommandContext& context,
     out.Flush();
     {
         const MappedFile written(out.WrittenPath(), LockMode::Shared);
-        pack.CheckWritten(written.Bytes(), outPath);
+        pack.CheckWritten(written.Bytes(), outPath,
+                          [&](std::string_view range) { written.Release(range); });
     }
     out.Commit();
     return kZeltSuccess;

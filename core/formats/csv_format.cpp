@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "output_file.h"
+#include "parallel_parts.h"
 #include "utf8.h"
 #include "zelt_error.h"
 
@@ -47,8 +48,9 @@ bool IsFuzzyValue(std::string_view value) {
 // quotes, into the arena.
 class CsvReader {
   public:
-    CsvReader(std::string_view bytes, const std::string& path, TextArena& arena)
-        : bytes_(bytes), path_(path), arena_(arena) {}
+    CsvReader(std::string_view bytes, const std::string& path, TextArena& arena,
+              std::uint64_t firstLine = 1)
+        : bytes_(bytes), path_(path), arena_(arena), line_(firstLine), recordLine_(firstLine) {}
 
     // The next record into fields; false at the end. line() is then where it began.
     bool Next(std::vector<std::string_view>& fields) {
@@ -61,6 +63,8 @@ class CsvReader {
         }
     }
     std::uint64_t RecordLine() const { return recordLine_; }
+    std::size_t Position() const { return pos_; }
+    std::uint64_t Line() const { return line_; }
 
   private:
     // Reads one field; true when another field of the same record follows.
@@ -132,8 +136,8 @@ class CsvReader {
     const std::string& path_;
     TextArena& arena_;
     std::size_t pos_ = 0;
-    std::uint64_t line_ = 1;
-    std::uint64_t recordLine_ = 1;
+    std::uint64_t line_;
+    std::uint64_t recordLine_;
 };
 
 struct Columns {
@@ -238,16 +242,12 @@ void CsvExportSink::Flush() {
     buffer_.clear();
 }
 
-void ParseCsvTranslation(std::string_view bytes, const std::string& path, TextArena& arena,
-                         const RowSink& sink) {
-    if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
-    if (bytes.empty())
-        throw ZeltError::BadAtLine(
-            path, 1, "the file is empty: expected the header " + std::string(kCsvHeader));
-    CsvReader reader(bytes, path, arena);
+namespace {
+
+// The records after the header, each a row.
+void ReadRows(CsvReader& reader, const Columns& columns, const std::string& path,
+              const RowSink& sink) {
     std::vector<std::string_view> fields;
-    reader.Next(fields);
-    const Columns columns = ReadHeader(fields, path);
     while (reader.Next(fields)) {
         const std::uint64_t line = reader.RecordLine();
         if (AllEmpty(fields)) continue;  // a blank line, or a row a spreadsheet left empty
@@ -280,4 +280,71 @@ void ParseCsvTranslation(std::string_view bytes, const std::string& path, TextAr
         row.fuzzy = columns.fuzzy && IsFuzzyValue(fields[*columns.fuzzy]);
         sink(row);
     }
+}
+
+std::string_view WithoutBom(std::string_view bytes) {
+    if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
+    return bytes;
+}
+
+}  // namespace
+
+void ParseCsvTranslation(std::string_view bytes, const std::string& path, TextArena& arena,
+                         const RowSink& sink) {
+    bytes = WithoutBom(bytes);
+    if (bytes.empty())
+        throw ZeltError::BadAtLine(
+            path, 1, "the file is empty: expected the header " + std::string(kCsvHeader));
+    CsvReader reader(bytes, path, arena);
+    std::vector<std::string_view> fields;
+    reader.Next(fields);
+    const Columns columns = ReadHeader(fields, path);
+    ReadRows(reader, columns, path, sink);
+}
+
+bool ParseCsvInParts(std::string_view bytes, const std::string& path,
+                     std::vector<TextArena>& arenas, const PartSink& sink) {
+    bytes = WithoutBom(bytes);
+    if (bytes.empty()) return false;
+    CsvReader header(bytes, path, arenas[0]);
+    std::vector<std::string_view> fields;
+    Columns columns;
+    try {
+        header.Next(fields);
+        columns = ReadHeader(fields, path);
+    } catch (const ZeltError&) {
+        return false;
+    }
+    const std::string_view body = bytes.substr(header.Position());
+    // A line end begins a record when an even number of quotes come before it (a doubled
+    // quote counts twice): the quotes of each block are counted at once, then each cut is
+    // looked for from its block's start with the parity before it.
+    const unsigned parts = static_cast<unsigned>(arenas.size());
+    std::vector<std::size_t> quotes(parts);
+    RunParts(parts, [&](unsigned part) {
+        std::size_t count = 0;
+        for (const char c :
+             body.substr(body.size() * part / parts,
+                         body.size() * (part + 1) / parts - body.size() * part / parts))
+            count += c == '"';
+        quotes[part] = count;
+    });
+    std::vector<std::size_t> starts = {0};
+    std::size_t before = 0;
+    for (unsigned part = 1; part < parts; ++part) {
+        before += quotes[part - 1];
+        bool inside = before % 2 == 1;
+        std::size_t at = body.size() * part / parts;
+        for (; at < body.size(); ++at) {
+            if (body[at] == '"') inside = !inside;
+            if (body[at] == '\n' && !inside) break;
+        }
+        if (at + 1 < body.size() && at + 1 > starts.back()) starts.push_back(at + 1);
+    }
+    const std::vector<TranslationPiece> pieces = PiecesAt(body, starts, header.Line());
+    return ReadPieces(pieces, [&](unsigned part) {
+        const RowSink partSink = [&](const TranslationRow& row) { sink(part, row); };
+        CsvReader reader(pieces[part].bytes, path, arenas[part], pieces[part].firstLine);
+        ReadRows(reader, columns, path, partSink);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "export_formats.h"
 #include "translation_rows.h"
@@ -42,3 +43,7 @@ class CsvExportSink : public FormatSink {
 // translation the target. Throws ZeltError BadAtLine naming path.
 void ParseCsvTranslation(std::string_view bytes, const std::string& path, TextArena& arena,
                          const RowSink& sink);
+// The same in up to arenas.size() parts at once, each with its arena, the rows of each part in
+// order; false when the file cannot be read so (a cut inside a record, an error): read it whole.
+bool ParseCsvInParts(std::string_view bytes, const std::string& path,
+                     std::vector<TextArena>& arenas, const PartSink& sink);

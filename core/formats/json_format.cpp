@@ -35,15 +35,19 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
 class JsonReader {
   public:
     JsonReader(std::string_view bytes, const std::string& path, TextArena& arena,
-               const RowSink& sink)
-        : bytes_(bytes), path_(path), arena_(arena), sink_(sink) {}
+               const RowSink& sink, std::uint64_t firstLine = 1)
+        : bytes_(bytes), path_(path), arena_(arena), sink_(sink), line_(firstLine) {}
 
-    void Read() {
+    // The whole array, or a piece of it: opens when the bytes begin with its '[' (else with an
+    // object), closes when they end with its ']' (else just after the comma of an object).
+    void Read(bool opens = true, bool closes = true) {
         Space();
-        if (pos_ >= bytes_.size()) Fail("the file is empty: expected a JSON array");
-        Expect('[', "expected '[': a translation is an array of objects");
-        Space();
-        if (Peek() == ']') {
+        if (opens) {
+            if (pos_ >= bytes_.size()) Fail("the file is empty: expected a JSON array");
+            Expect('[', "expected '[': a translation is an array of objects");
+            Space();
+        }
+        if (opens && closes && Peek() == ']') {
             ++pos_;
         } else {
             for (;;) {
@@ -52,8 +56,11 @@ class JsonReader {
                 Space();
                 if (Peek() == ',') {
                     ++pos_;
+                    Space();
+                    if (!closes && AtEnd()) return;
                     continue;
                 }
+                if (!closes) Fail("expected ',' after an object");
                 Expect(']', "expected ',' or ']' after an object");
                 break;
             }
@@ -313,7 +320,7 @@ class JsonReader {
     TextArena& arena_;
     const RowSink& sink_;
     std::size_t pos_ = 0;
-    std::uint64_t line_ = 1;
+    std::uint64_t line_;
     std::string key_;
     std::string scratch_;
 };
@@ -358,4 +365,20 @@ void JsonExportSink::Finish() {
 void ParseJsonTranslation(std::string_view bytes, const std::string& path, TextArena& arena,
                           const RowSink& sink) {
     JsonReader(bytes, path, arena, sink).Read();
+}
+
+bool ParseJsonInParts(std::string_view bytes, const std::string& path,
+                      std::vector<TextArena>& arenas, const PartSink& sink) {
+    // Objects one a line, as the export writes them: a part begins at a '{' that starts a line
+    // after "},". A string never holds a raw line break, so such a place is outside strings.
+    const std::vector<TranslationPiece> pieces =
+        CutIntoPieces(bytes, static_cast<unsigned>(arenas.size()), [&](std::size_t from) {
+            const std::size_t at = bytes.find("},\n{", from);
+            return at == std::string_view::npos ? bytes.size() : at + 3;
+        });
+    return ReadPieces(pieces, [&](unsigned part) {
+        const RowSink partSink = [&](const TranslationRow& row) { sink(part, row); };
+        JsonReader(pieces[part].bytes, path, arenas[part], partSink, pieces[part].firstLine)
+            .Read(part == 0, part + 1 == pieces.size());
+    });
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "export_formats.h"
 #include "translation_rows.h"
@@ -28,3 +29,7 @@ class JsonExportSink : public FormatSink {
 // other members are skipped. Throws ZeltError BadAtLine naming path.
 void ParseJsonTranslation(std::string_view bytes, const std::string& path, TextArena& arena,
                           const RowSink& sink);
+// The same in up to arenas.size() parts at once, each with its arena, the rows of each part in
+// order; false when the file cannot be read so (a cut inside an object, an error): read it whole.
+bool ParseJsonInParts(std::string_view bytes, const std::string& path,
+                      std::vector<TextArena>& arenas, const PartSink& sink);

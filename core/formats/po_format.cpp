@@ -1,6 +1,9 @@
 #include "po_format.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -58,11 +61,18 @@ std::string HeaderText(std::string_view tableName, bool templateFile) {
 
 // ---- reading ----
 
+// True when one of the eight bytes of word is c.
+bool HasByte(std::uint64_t word, char c) {
+    const std::uint64_t x = word ^ (0x0101010101010101u * static_cast<unsigned char>(c));
+    return ((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) != 0;
+}
+
+// Loops, not find_first_not_of: that looks each byte up in the set with a call of its own.
 std::string_view Trimmed(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = s.find_last_not_of(" \t");
-    return s.substr(first, last + 1 - first);
+    std::size_t first = 0, last = s.size();
+    while (first < last && (s[first] == ' ' || s[first] == '\t')) ++first;
+    while (last > first && (s[last - 1] == ' ' || s[last - 1] == '\t')) --last;
+    return s.substr(first, last - first);
 }
 
 char Lower(char c) {
@@ -106,10 +116,13 @@ enum class Part { None, Context, Id, String };
 
 class PoReader {
   public:
-    PoReader(std::string_view bytes, const std::string& path, TextArena& arena, const RowSink& sink)
-        : bytes_(bytes), path_(path), arena_(arena), sink_(sink) {}
+    PoReader(std::string_view bytes, const std::string& path, TextArena& arena, const RowSink& sink,
+             std::uint64_t firstLine = 1)
+        : bytes_(bytes), path_(path), arena_(arena), sink_(sink), line_(firstLine - 1) {}
 
-    void Read() {
+    // Reads every line; false when the bytes end inside an entry's comments, whose entry then
+    // lies beyond them.
+    bool Read() {
         std::size_t pos = 0;
         while (pos < bytes_.size()) {
             std::size_t end = bytes_.find('\n', pos);
@@ -120,9 +133,12 @@ class PoReader {
             Line(text);
             pos = end + 1;
         }
+        const bool clean = !entry_.Started() || entry_.hasId;
         Finish();
-        if (!sawEntry_) throw ZeltError::BadAtLine(path_, 1, "no msgid in the file: not a PO file");
+        return clean;
     }
+    bool SawEntry() const { return sawEntry_; }
+    bool SawHeader() const { return sawHeader_; }
 
   private:
     [[noreturn]] void Fail(const std::string& what) const {
@@ -144,10 +160,12 @@ class PoReader {
             if (part_ == Part::None) Fail("a quoted string must follow msgctxt, msgid or msgstr");
             return String(trimmed);
         }
-        const std::size_t space = trimmed.find_first_of(" \t\"");
+        std::size_t space = 0;
+        while (space < trimmed.size() && trimmed[space] != ' ' && trimmed[space] != '\t' &&
+               trimmed[space] != '"')
+            ++space;
         const std::string_view keyword = trimmed.substr(0, space);
-        const std::string_view rest =
-            space == std::string_view::npos ? std::string_view{} : Trimmed(trimmed.substr(space));
+        const std::string_view rest = Trimmed(trimmed.substr(space));
         if (keyword == "msgctxt" || keyword == "msgid") {
             if (entry_.hasString) Finish();
             if (entry_.hasId) Fail(std::string(keyword) + " after msgid: msgstr is missing");
@@ -209,13 +227,12 @@ class PoReader {
         if (text.size() < 2 || text.back() != '"' || EndsEscaped(text))
             Fail("a quoted string must end with '\"' on its line");
         const std::string_view body = text.substr(1, text.size() - 2);
-        if (!IsValidUtf8(body)) Fail("not valid UTF-8");
+        // Only what goes into the table must be UTF-8; msgctxt and msgid are only read past.
+        if (part_ == Part::String && !IsValidUtf8(body)) Fail("not valid UTF-8");
         if (part_ == Part::Id && !body.empty()) entry_.idEmpty = false;
         if (part_ != Part::String) {
             if (part_ == Part::Id && entry_.idEmpty && body.empty()) return;
-            // Only checked for its escapes: pack uses the msgstr alone.
-            scratch_.clear();
-            Unescape(body, scratch_);
+            Unescape(body, nullptr);  // only checked: pack uses the msgstr alone
             return;
         }
         if (pieces_++ == 0 && body.find('\\') == std::string_view::npos) {
@@ -227,7 +244,7 @@ class PoReader {
             value_.assign(entry_.translation);
             translationOwned_ = true;
         }
-        Unescape(body, value_);
+        Unescape(body, &value_);
         stringLine_ = line_;
     }
 
@@ -238,72 +255,75 @@ class PoReader {
         return backslashes % 2 == 1;
     }
 
-    void Unescape(std::string_view body, std::string& out) const {
+    // Appends body with its escapes resolved to out, or only checks it when out is null.
+    void Unescape(std::string_view body, std::string* out) const {
+        const auto put = [out](char c) {
+            if (out != nullptr) out->push_back(c);
+        };
         for (std::size_t i = 0; i < body.size(); ++i) {
-            const char c = body[i];
-            if (c == '"') Fail("a quote inside a string must be written \\\"");
-            if (c != '\\') {
-                out.push_back(c);
-                continue;
+            std::size_t run = i;
+            for (; run + 8 <= body.size(); run += 8) {  // eight bytes at a time while plain
+                std::uint64_t word;
+                std::memcpy(&word, body.data() + run, 8);
+                if (HasByte(word, '"') || HasByte(word, '\\')) break;
             }
+            while (run < body.size() && body[run] != '"' && body[run] != '\\') ++run;
+            if (out != nullptr) out->append(body.substr(i, run - i));
+            if (run == body.size()) return;
+            i = run;
+            if (body[i] == '"') Fail("a quote inside a string must be written \\\"");
             if (++i >= body.size()) Fail("a backslash ends the string");
             const char e = body[i];
             switch (e) {
                 case 'n':
-                    out.push_back('\n');
+                    put('\n');
                     break;
                 case 't':
-                    out.push_back('\t');
+                    put('\t');
                     break;
                 case 'r':
-                    out.push_back('\r');
+                    put('\r');
                     break;
                 case 'a':
-                    out.push_back('\a');
+                    put('\a');
                     break;
                 case 'b':
-                    out.push_back('\b');
+                    put('\b');
                     break;
                 case 'f':
-                    out.push_back('\f');
+                    put('\f');
                     break;
                 case 'v':
-                    out.push_back('\v');
+                    put('\v');
                     break;
                 case '\\':
                 case '"':
                 case '\'':
                 case '?':
-                    out.push_back(e);
+                    put(e);
                     break;
-                default:
+                default: {
+                    unsigned value = 0;
+                    std::size_t n = 0;
                     if (e >= '0' && e <= '7') {
-                        unsigned value = 0;
-                        std::size_t n = 0;
                         for (; n < 3 && i < body.size() && body[i] >= '0' && body[i] <= '7'; ++n)
                             value = value * 8 + static_cast<unsigned>(body[i++] - '0');
-                        --i;
-                        if (value == 0 || value > 0xFF)
-                            Fail("escape \\" + std::string(body.substr(i + 1 - n, n)) +
-                                 " is no text byte");
-                        out.push_back(static_cast<char>(value));
+                        if (value == 0 || value > 0xFF) Fail("an escape that is no text byte");
                     } else if (e == 'x') {
-                        unsigned value = 0;
-                        std::size_t n = 0;
                         for (++i;
                              i < body.size() && std::isxdigit(static_cast<unsigned char>(body[i]));
-                             ++n, ++i)
-                            value =
-                                value * 16 + static_cast<unsigned>(
-                                                 std::isdigit(static_cast<unsigned char>(body[i]))
-                                                     ? body[i] - '0'
-                                                     : (Lower(body[i]) - 'a' + 10));
-                        --i;
+                             ++n, ++i) {
+                            const char d = Lower(body[i]);
+                            value = value * 16 +
+                                    static_cast<unsigned>(d <= '9' ? d - '0' : d - 'a' + 10);
+                        }
                         if (n == 0 || n > 2 || value == 0) Fail("bad \\x escape");
-                        out.push_back(static_cast<char>(value));
                     } else {
                         Fail(std::string("unknown escape \\") + e);
                     }
+                    --i;
+                    put(static_cast<char>(value));
+                }
             }
         }
     }
@@ -362,7 +382,6 @@ class PoReader {
     Part part_ = Part::None;
     std::size_t pieces_ = 0;
     std::string value_;
-    std::string scratch_;
     bool translationOwned_ = false;
     std::uint64_t stringLine_ = 0;
     bool sawEntry_ = false;
@@ -526,5 +545,40 @@ void ParsePoTranslation(std::string_view bytes, const std::string& path, TextAre
                         const RowSink& sink) {
     if (Trimmed(bytes).find_first_not_of("\r\n") == std::string_view::npos)
         throw ZeltError::BadAtLine(path, 1, "the file is empty: expected PO entries");
-    PoReader(bytes, path, arena, sink).Read();
+    PoReader reader(bytes, path, arena, sink);
+    reader.Read();
+    if (!reader.SawEntry())
+        throw ZeltError::BadAtLine(path, 1, "no msgid in the file: not a PO file");
+}
+
+bool ParsePoInParts(std::string_view bytes, const std::string& path, std::vector<TextArena>& arenas,
+                    const PartSink& sink) {
+    // Entries end at a blank line: each part begins after one.
+    const std::vector<TranslationPiece> pieces =
+        CutIntoPieces(bytes, static_cast<unsigned>(arenas.size()), [&](std::size_t from) {
+            for (std::size_t at = from; (at = bytes.find('\n', at)) != std::string_view::npos;) {
+                ++at;
+                std::size_t next = at;
+                if (next < bytes.size() && bytes[next] == '\r') ++next;
+                if (next < bytes.size() && bytes[next] == '\n') return next + 1;
+            }
+            return bytes.size();
+        });
+    std::vector<char> clean(pieces.size()), sawEntry(pieces.size()), sawHeader(pieces.size());
+    const bool read = ReadPieces(pieces, [&](unsigned part) {
+        const RowSink partSink = [&](const TranslationRow& row) { sink(part, row); };
+        PoReader reader(pieces[part].bytes, path, arenas[part], partSink, pieces[part].firstLine);
+        clean[part] = reader.Read();
+        sawEntry[part] = reader.SawEntry();
+        sawHeader[part] = reader.SawHeader();
+    });
+    if (!read) return false;
+    int headers = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (!clean[i]) return false;
+        headers += sawHeader[i];
+        any = any || sawEntry[i];
+    }
+    return headers <= 1 && any;
 }

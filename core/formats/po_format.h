@@ -70,3 +70,7 @@ class PoExportSink : public FormatSink {
 // BadAtLine naming path.
 void ParsePoTranslation(std::string_view bytes, const std::string& path, TextArena& arena,
                         const RowSink& sink);
+// The same in up to arenas.size() parts at once, each with its arena, the rows of each part in
+// order; false when the file cannot be read so (a cut inside an entry, an error): read it whole.
+bool ParsePoInParts(std::string_view bytes, const std::string& path, std::vector<TextArena>& arenas,
+                    const PartSink& sink);

@@ -6,10 +6,10 @@
 
 const std::vector<TranslationFormat>& TranslationFormats() {
     static const std::vector<TranslationFormat> formats = {
-        {"csv", ParseCsvTranslation},
-        {"po", ParsePoTranslation},
-        {"pot", ParsePoTranslation},
-        {"json", ParseJsonTranslation},
+        {"csv", ParseCsvTranslation, ParseCsvInParts},
+        {"po", ParsePoTranslation, ParsePoInParts},
+        {"pot", ParsePoTranslation, ParsePoInParts},
+        {"json", ParseJsonTranslation, ParseJsonInParts},
     };
     return formats;
 }

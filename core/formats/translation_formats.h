@@ -11,6 +11,9 @@ struct TranslationFormat {
     std::string_view name;  // as --format takes it, and the file's extension
     void (*parse)(std::string_view bytes, const std::string& path, TextArena& arena,
                   const RowSink& sink);
+    // The same in parts at once; false when the file must be read whole instead.
+    bool (*parseInParts)(std::string_view bytes, const std::string& path,
+                         std::vector<TextArena>& arenas, const PartSink& sink);
 };
 
 // csv, po and json; pot reads as po (a template whose msgstr are all empty).

@@ -5,11 +5,31 @@
 #include <cstring>
 
 #include "label_hash.h"
+#include "parallel_parts.h"
 #include "utf8.h"
+#include "zelt_error.h"
 
 namespace {
 
 constexpr std::size_t kArenaBlock = std::size_t{1} << 20;
+
+// The LF bytes in bytes, eight at a time: a byte of x is zero exactly where its high bit stays
+// clear in ((x & 0x7F..) + 0x7F..) | x; the multiplication adds up those bits (no popcount:
+// without a CPU flag for it, that is a library call).
+std::uint64_t CountLineFeeds(std::string_view bytes) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    std::uint64_t count = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        const std::uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Au;
+        const std::uint64_t zeros = (~(((x & kLow7) + kLow7) | x) & ~kLow7) >> 7;
+        count += (zeros * 0x0101010101010101u) >> 56;
+    }
+    for (; i < bytes.size(); ++i) count += bytes[i] == '\n';
+    return count;
+}
 
 }  // namespace
 
@@ -94,4 +114,51 @@ std::string Utf8TableName(std::string_view name) {
         }
     }
     return shown;
+}
+
+std::vector<TranslationPiece> CutIntoPieces(
+    std::string_view bytes, unsigned parts,
+    const std::function<std::size_t(std::size_t)>& nextCut) {
+    std::vector<std::size_t> starts = {0};
+    for (unsigned k = 1; k < parts; ++k) {
+        const std::size_t from = std::max(starts.back() + 1, bytes.size() * k / parts);
+        if (from >= bytes.size()) break;
+        const std::size_t cut = nextCut(from);
+        if (cut >= bytes.size()) break;
+        starts.push_back(cut);
+    }
+    return PiecesAt(bytes, starts, 1);
+}
+
+std::vector<TranslationPiece> PiecesAt(std::string_view bytes,
+                                       const std::vector<std::size_t>& starts,
+                                       std::uint64_t firstLine) {
+    std::vector<TranslationPiece> pieces(starts.size());
+    std::vector<std::uint64_t> lines(starts.size());
+    RunParts(static_cast<unsigned>(starts.size()), [&](unsigned part) {
+        const std::size_t end = part + 1 < starts.size() ? starts[part + 1] : bytes.size();
+        pieces[part].bytes = bytes.substr(starts[part], end - starts[part]);
+        lines[part] = CountLineFeeds(pieces[part].bytes);
+    });
+    std::uint64_t line = firstLine;
+    for (std::size_t part = 0; part < pieces.size(); ++part) {
+        pieces[part].firstLine = line;
+        line += lines[part];
+    }
+    return pieces;
+}
+
+bool ReadPieces(const std::vector<TranslationPiece>& pieces,
+                const std::function<void(unsigned part)>& read) {
+    std::vector<char> failed(pieces.size());
+    RunParts(static_cast<unsigned>(pieces.size()), [&](unsigned part) {
+        try {
+            read(part);
+        } catch (const ZeltError&) {
+            failed[part] = 1;
+        }
+    });
+    for (const char f : failed)
+        if (f) return false;
+    return true;
 }

@@ -24,6 +24,31 @@ struct TranslationRow {
 // parser's TextArena.
 using RowSink = std::function<void(const TranslationRow& row)>;
 
+// A row of one part of a translation read in parts: the part's number, and the row.
+using PartSink = std::function<void(unsigned part, const TranslationRow& row)>;
+
+// A piece of a translation file that a parser can read from a clean start.
+struct TranslationPiece {
+    std::string_view bytes;
+    std::uint64_t firstLine;  // the file's line number of its first byte
+};
+
+// Cuts bytes into up to parts pieces: each cut is nextCut(from), the first place at or after
+// from where a piece may begin (bytes.size() for none). Line numbers are counted in parts.
+std::vector<TranslationPiece> CutIntoPieces(std::string_view bytes, unsigned parts,
+                                            const std::function<std::size_t(std::size_t)>& nextCut);
+
+// The pieces of bytes that begin at starts (the first 0, rising), the first piece's first line
+// being firstLine.
+std::vector<TranslationPiece> PiecesAt(std::string_view bytes,
+                                       const std::vector<std::size_t>& starts,
+                                       std::uint64_t firstLine);
+
+// Runs read(part) for every piece at once; false when any of them threw ZeltError, so that the
+// whole file is read again in order and its first error told as a reader in order finds it.
+bool ReadPieces(const std::vector<TranslationPiece>& pieces,
+                const std::function<void(unsigned part)>& read);
+
 // Keeps texts that a parser had to unescape, in large blocks, so rows can point at them.
 class TextArena {
   public:

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "bus_guard.h"
@@ -113,6 +114,16 @@ void MappedFile::ReadIntoMemory(std::uint64_t cap, bool regular) {
     }
     data_ = stream_;
     size_ = used;
+}
+
+void MappedFile::Release(std::string_view range) const {
+    if (!mapped_ || range.empty()) return;
+    // Whole pages inside the range only: madvise works on pages.
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(range.data());
+    const std::uintptr_t begin = (from + page - 1) / page * page;
+    const std::uintptr_t end = (from + range.size()) / page * page;
+    if (begin < end) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
 MappedFile::~MappedFile() {

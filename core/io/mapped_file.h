@@ -36,6 +36,9 @@ class MappedFile {
     bool Cut() const { return cut_.load(std::memory_order_relaxed); }
     const std::atomic<bool>& CutFlag() const { return cut_; }
     void Close();  // releases the bytes and the lock
+    // Lets the system drop the pages of range (a part of Bytes()) from this process's memory; a
+    // later read of them maps them again. Only for a mapped file, whose pages the file holds.
+    void Release(std::string_view range) const;
 
   private:
     void ReadIntoMemory(std::uint64_t cap, bool regular);
