@@ -27,6 +27,7 @@ target_include_directories(zelt_translation_fixtures PUBLIC ${CMAKE_CURRENT_LIST
 target_link_libraries(zelt_translation_fixtures PUBLIC zelt_core)
 zelt_add_gtest(test_translation
   ${CMAKE_CURRENT_LIST_DIR}/test_entry_export.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/test_translation_parts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_translation_round_trip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_translation_parsers.cpp)
 target_link_libraries(test_translation PRIVATE zelt_translation_fixtures zelt_run_fixtures)
