@@ -15,8 +15,8 @@ namespace {
 
 // Large enough that a chunk's hand-over costs little beside it, small enough that the chunks
 // in flight stay a few MiB each.
-constexpr std::uint32_t kChunkEntries = 8192;
-constexpr unsigned kMostChunksAhead = 12;
+constexpr std::uint32_t kChunkEntries = 4096;
+constexpr unsigned kMostChunksAhead = 16;
 
 struct Chunk {
     StringOutput bytes;
@@ -101,8 +101,10 @@ void FormatChunk(const StringTable& table, const LabelDictionary& labels,
 }  // namespace
 
 void ExportEntries(const StringTable& table, const LabelDictionary& labels,
-                   const ExportFormat& format, const FormatContext& context, Output& out,
+                   const ExportFormat& format, const FormatContext& given, Output& out,
                    unsigned threads) {
+    FormatContext context = given;
+    context.entries = table.Count();
     const std::unique_ptr<FormatSink> sink = format.make(out, context);
     sink->Begin();
     const std::uint32_t count = table.Count();

@@ -440,20 +440,32 @@ const char* PoUnfitReason(std::string_view text) {
     return nullptr;
 }
 
-bool PoContexts::Insert(std::string_view context, std::string_view text) {
-    if ((used_ + 1) * 2 > slots_.size()) {
-        std::vector<std::uint64_t> old = std::move(slots_);
-        slots_.assign(std::max<std::size_t>(1024, old.size() * 2), 0);
-        for (const std::uint64_t key : old) {
-            if (key == 0) continue;
-            std::size_t i = key & (slots_.size() - 1);
-            while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
-            slots_[i] = key;
-        }
-    }
-    // Equal pairs always meet; distinct pairs that share a key only cost one needless suffix.
+std::uint64_t PoContexts::Key(std::string_view context, std::string_view text) {
     const std::hash<std::string_view> hash;
-    const std::uint64_t key = ((hash(context) * 0x9E3779B97F4A7C15ull) ^ hash(text)) | 1;
+    return ((hash(context) * 0x9E3779B97F4A7C15ull) ^ hash(text)) | 1;
+}
+
+void PoContexts::Prefetch(std::uint64_t key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[(key >> 7) & (slots_.size() - 1)]);
+}
+
+void PoContexts::Reserve(std::size_t pairs) {
+    std::size_t size = 1024;
+    while (size * 3 < pairs * 4) size *= 2;  // at most three quarters full
+    if (size <= slots_.size()) return;
+    std::vector<std::uint64_t> old = std::move(slots_);
+    slots_.assign(size, 0);
+    for (const std::uint64_t kept : old) {
+        if (kept == 0) continue;
+        std::size_t i = (kept >> 7) & (slots_.size() - 1);
+        while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = kept;
+    }
+}
+
+bool PoContexts::Insert(std::uint64_t key) {
+    if ((used_ + 1) * 4 > slots_.size() * 3)
+        Reserve(std::max({expected_, used_ * 2, std::size_t{1024}}));
     std::size_t i = (key >> 7) & (slots_.size() - 1);
     for (; slots_[i] != 0; i = (i + 1) & (slots_.size() - 1))
         if (slots_[i] == key) return false;
@@ -463,14 +475,14 @@ bool PoContexts::Insert(std::string_view context, std::string_view text) {
 }
 
 std::string_view PoContexts::Unique(std::string_view label, std::string_view text,
-                                    std::uint32_t index) {
-    if (Insert(label, text)) return label;
+                                    std::uint32_t index, std::uint64_t key) {
+    if (Insert(key)) return label;
     for (std::uint32_t attempt = 1;; ++attempt) {
         context_.assign(label);
         context_.append(" #");
         context_.append(std::to_string(index));
         if (attempt > 1) context_.append("." + std::to_string(attempt));
-        if (Insert(context_, text)) return context_;
+        if (Insert(Key(context_, text))) return context_;
     }
 }
 
@@ -479,7 +491,7 @@ PoExportSink::PoExportSink(Output& out, const FormatContext& context, bool templ
       context_(context),
       templateFile_(templateFile),
       tableName_(Utf8TableName(context.tableName)),
-      contexts_(std::make_unique<PoContexts>()) {}
+      contexts_(std::make_unique<PoContexts>(context.entries)) {}
 
 void PoExportSink::Begin() {
     buffer_ += HeaderText(tableName_, templateFile_);
@@ -505,8 +517,9 @@ void PoExportSink::Take(const EntryRef& entry) {
         const bool isFallback = label == FallbackLabel(entry.hash, own);
         const std::size_t begin = flushed_ + buffer_.size() + 9;  // after: msgctxt "
         AppendPoString(buffer_, "msgctxt", label);
-        pending_.push_back({isFallback ? std::string_view{} : label, entry.text, entry.hash,
-                            entry.index, begin, flushed_ + buffer_.size() - 2});
+        pending_.push_back({isFallback ? std::string_view{} : label, entry.text,
+                            PoContexts::Key(label, entry.text), entry.hash, entry.index, begin,
+                            flushed_ + buffer_.size() - 2});
     } else {
         AppendPoString(buffer_, "msgctxt", contexts_->Unique(label, entry.text, entry.index));
     }
@@ -525,11 +538,14 @@ void PoExportSink::Settle(FormatSink* previous, std::string& bytes) {
     if (previous != nullptr) contexts_ = std::move(static_cast<PoExportSink*>(previous)->contexts_);
     std::string settled;
     std::size_t copied = 0;
-    for (const Pending& entry : pending_) {
+    for (std::size_t k = 0; k < pending_.size(); ++k) {
+        const Pending& entry = pending_[k];
+        if (k + 8 < pending_.size()) contexts_->Prefetch(pending_[k + 8].key);
         std::array<char, 10> fallback{};
         const std::string_view label =
             entry.label.data() != nullptr ? entry.label : FallbackLabel(entry.hash, fallback);
-        const std::string_view context = contexts_->Unique(label, entry.text, entry.index);
+        const std::string_view context =
+            contexts_->Unique(label, entry.text, entry.index, entry.key);
         if (context.size() == label.size()) continue;  // unique as it is
         settled.append(bytes, copied, entry.begin - copied);
         AppendPoEscaped(settled, context);

@@ -22,11 +22,26 @@ const char* PoUnfitReason(std::string_view text);
 // A set of msgctxt + msgid pairs, so that two entries never share both.
 class PoContexts {
   public:
-    // label, or label with " #<index>" (and more if needed) when label + text is taken.
-    std::string_view Unique(std::string_view label, std::string_view text, std::uint32_t index);
+    // expected: how many pairs to make room for at the first one.
+    explicit PoContexts(std::size_t expected = 0) : expected_(expected) {}
+    // The pair's key: equal pairs have equal keys; distinct pairs that share one only cost a
+    // needless suffix.
+    static std::uint64_t Key(std::string_view context, std::string_view text);
+    // label, or label with " #<index>" (and more if needed) when label + text is taken; key is
+    // Key(label, text).
+    std::string_view Unique(std::string_view label, std::string_view text, std::uint32_t index,
+                            std::uint64_t key);
+    std::string_view Unique(std::string_view label, std::string_view text, std::uint32_t index) {
+        return Unique(label, text, index, Key(label, text));
+    }
+    // A cache hint for a later Unique with key.
+    void Prefetch(std::uint64_t key) const;
+    // Room for pairs pairs without growing.
+    void Reserve(std::size_t pairs);
 
   private:
-    bool Insert(std::string_view context, std::string_view text);
+    bool Insert(std::uint64_t key);
+    std::size_t expected_;
     std::vector<std::uint64_t> slots_;
     std::size_t used_ = 0;
     std::string context_;
@@ -49,6 +64,7 @@ class PoExportSink : public FormatSink {
     struct Pending {
         std::string_view label;  // a list line; empty when it is the hash's fallback text
         std::string_view text;
+        std::uint64_t key;  // of label and text, worked out beside the chunk
         std::uint32_t hash;
         std::uint32_t index;
         std::size_t begin, end;  // the label's bytes inside the chunk's output
