@@ -1,4 +1,6 @@
 // zelt pack: a translation back into a string table, on the template it was exported from.
+#include <sys/stat.h>
+
 #include <new>
 #include <optional>
 
@@ -114,7 +116,9 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     }
     if (!options.Has("template")) throw UsageError("--template ORIGINAL.ZELT is needed");
     if (!options.Has("output")) throw UsageError("-o NEW.ZELT is needed");
-    if (*options.Value("output") == "-")
+    const std::string output = *options.Value("output");
+    struct stat target {};
+    if (output == "-" || (::stat(output.c_str(), &target) == 0 && !S_ISREG(target.st_mode)))
         throw UsageError("-o must name a file: the new table is read back before it is kept");
     if (options.operands.size() != 1)
         throw UsageError(options.operands.empty() ? "no TRANSLATION given"

@@ -118,7 +118,7 @@ TEST_F(ZeltProcess, UsageErrorsAreOneLineAndExitTwo) {
         {{"pack", "--template", "a.ZELT", "-o", "n.ZELT", "tr.doc"},
          "zelt pack: cannot tell the format of 'tr.doc' from its name: give --format (see zelt "
          "pack --help)"},
-        {{"pack", "--template", "a.ZELT", "-o", "-", "tr.po"},
+        {{"pack", "--template", "a.ZELT", "-o", "/dev/null", "tr.po"},
          "zelt pack: -o must name a file: the new table is read back before it is kept (see zelt "
          "pack --help)"},
     };

@@ -29,7 +29,8 @@ class StringOutput : public Output {
 // Atomic: written to a temporary file beside the target and renamed over it by Commit();
 //   until then the target is untouched, and without Commit the temporary file is removed.
 //   Errors are ErrorKind::WriteFailed.
-// "-" as an Atomic path means standard output, written directly.
+// "-" as an Atomic path means standard output, written directly, and so is a target that is
+// not a regular file (a device, a FIFO).
 class FileOutput : public Output {
   public:
     enum class Mode { Replace, Atomic };
