@@ -78,7 +78,13 @@ int Pack(const ParsedOptions& options, const CommandContext& context,
     TablePack pack(table);
 
     const MappedFile translation(translationPath, LockMode::Shared);
-    pack.Read(format, translation.Bytes(), translationPath);
+    try {
+        pack.Read(format, translation.Bytes(), translationPath);
+    } catch (const ZeltError&) {
+        // Bytes that vanished underneath read as zeros: that, not what they parse as, is told.
+        if (translation.Cut()) throw ZeltError::Of(ErrorKind::TableCut, translationPath);
+        throw;
+    }
     if (translation.Cut()) throw ZeltError::Of(ErrorKind::TableCut, translationPath);
 
     std::string report = "translated " + std::to_string(pack.Translated()) + " of " +
