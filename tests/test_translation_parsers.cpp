@@ -23,6 +23,8 @@ CollectedRows Parse(std::string_view format, const std::string& bytes) {
         FindTranslationFormat(format)->parse(bytes, "tr." + std::string(format), arena, sink);
     });
 }
+// The rows point into the bytes, so a temporary would leave them pointing nowhere.
+CollectedRows Parse(std::string_view format, std::string&& bytes) = delete;
 
 struct BadFile {
     const char* name;
@@ -132,12 +134,14 @@ TEST(TranslationParsers, CsvFieldsComeBackAsTheyWentOut) {
 }
 
 TEST(TranslationParsers, CsvHeaderInAnyOrderAndFuzzyRowsMarked) {
-    const CollectedRows read = Parse("csv",
-                                     "\xEF\xBB\xBF"
-                                     "ID,Target,Source,Location,Fuzzy\n"
-                                     "0000002a,Neu,New,t.ZELT:4,True\n"
-                                     ",,,,\n"
-                                     ",Alt,Old,x:y.ZELT:5,False\n");
+    // Kept in a variable: the rows point into it.
+    const std::string file =
+        "\xEF\xBB\xBF"
+        "ID,Target,Source,Location,Fuzzy\n"
+        "0000002a,Neu,New,t.ZELT:4,True\n"
+        ",,,,\n"
+        ",Alt,Old,x:y.ZELT:5,False\n";
+    const CollectedRows read = Parse("csv", file);
     ASSERT_EQ(read.rows.size(), 2u);
     EXPECT_EQ(read.rows[0].hash, 0x2Au);
     EXPECT_EQ(read.rows[0].index, 4u);
@@ -196,14 +200,15 @@ TEST(TranslationParsers, PoReadsWhatTranslationToolsWrite) {
 }
 
 TEST(TranslationParsers, JsonTakesIndexHashAndTranslationAndSkipsTheRest) {
-    const CollectedRows read =
-        Parse("json",
-              "[\n"
-              "{\"label\": \"x\", \"extra\": [1, {\"a\": null}, -2.5e3, true],\n"
-              " \"index\": 2, \"hash\": 42, \"translation\": \"\\u00e9\\ud83c\\udfee\\n\"},\n"
-              "{\"index\": 3, \"hash\": \"0x0000002B\", \"translation\": null},\n"
-              "{\"index\": 4, \"text\": \"a\", \"translation\": \"plain\"}\n"
-              "]\n");
+    // Kept in a variable: the rows point into it.
+    const std::string json =
+        "[\n"
+        "{\"label\": \"x\", \"extra\": [1, {\"a\": null}, -2.5e3, true],\n"
+        " \"index\": 2, \"hash\": 42, \"translation\": \"\\u00e9\\ud83c\\udfee\\n\"},\n"
+        "{\"index\": 3, \"hash\": \"0x0000002B\", \"translation\": null},\n"
+        "{\"index\": 4, \"text\": \"a\", \"translation\": \"plain\"}\n"
+        "]\n";
+    const CollectedRows read = Parse("json", json);
     ASSERT_EQ(read.rows.size(), 3u);
     EXPECT_EQ(read.rows[0].index, 2u);
     EXPECT_EQ(read.rows[0].hash, 42u);

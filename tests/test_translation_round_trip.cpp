@@ -40,14 +40,18 @@ struct Layout {
 
 std::vector<Layout> Layouts() {
     const std::string sample = ReadWholeFile(std::string(ZELT_SAMPLE_DIR) + "/sample.ZELT").value();
-    const std::string gaps = std::string("xx\0Start\0\xFF\xFE junk\0Quit\0", 25);
+    const std::string gaps = std::string("xx\0Start\0\xFF\xFE junk\0Quit\0", 22);
+    const auto in = [](const std::string& blob, std::string_view text) {
+        return static_cast<std::uint32_t>(blob.find(text));
+    };
     return {
         {"sample", sample},
         {"shared offsets",
          LaidOut({{kStart, 0}, {kQuit, 0}, {kLetter, 5}}, std::string("Back\0Quit\0", 10))},
         {"tail of another text",
          LaidOut({{kStart, 0}, {kQuit, 6}}, std::string("Start game\0", 11))},
-        {"gaps between texts", LaidOut({{kStart, 3}, {kQuit, 20}}, gaps)},
+        {"gaps between texts",
+         LaidOut({{kStart, in(gaps, "Start")}, {kQuit, in(gaps, "Quit")}}, gaps)},
         {"duplicate hashes", MakeTable({{kStart, "Same"}, {kStart, "Same"}, {kStart, "Other"}})},
         {"empty texts", LaidOut({{kStart, 0}, {kQuit, 1}, {kLetter, 99}}, std::string("\0x\0", 3))},
         {"CR LF and lone CR", MakeTable({{kLetter, "Line one\r\nLine two"},
