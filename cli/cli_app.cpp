@@ -2,11 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "conversion_run.h"
+#include "entry_export.h"
 #include "entry_walk.h"
 #include "label_dictionary.h"
 #include "label_hash.h"
@@ -14,7 +17,6 @@
 #include "stream_output.h"
 #include "table_file.h"
 #include "tsv_rows.h"
-#include "txt_export.h"
 #include "version.h"
 #include "zelt_error.h"
 
@@ -59,9 +61,9 @@ void ConvertFile(const std::string& file, const std::string& listPath,
         return;
     }
     FileOutput exportFile(exportDirectory + ExportFileName(file), FileOutput::Mode::Replace);
-    TxtExportSink sink(exportFile);
     try {
-        WalkEntries(entries, labels, sink);
+        ExportEntries(entries, labels, *FindExportFormat("txt"), {ExportFileName(file), nullptr},
+                      exportFile, std::max(1u, std::thread::hardware_concurrency()));
     } catch (...) {
         // The export keeps every line written before the failure; the first error is told.
         try {

@@ -13,6 +13,7 @@ extern const Subcommand kLabelsCommand;
 extern const Subcommand kCrackCommand;
 extern const Subcommand kDiffCommand;
 extern const Subcommand kGrepCommand;
+extern const Subcommand kPackCommand;
 
 namespace {
 
@@ -27,7 +28,8 @@ std::string Overview() {
         "Usage: zelt SUBCOMMAND [OPTION]... [ARGUMENT]...\n"
         "\n"
         "Works with the string tables (*.ZELT) of Velmora: exports them for translators,\n"
-        "packs translations back into a table, checks tables and hashes label names.\n"
+        "packs translations back into a table, checks and compares tables, finds lines\n"
+        "and recovers the names of label hashes.\n"
         "\n"
         "Subcommands:\n";
     for (const Subcommand* command : Subcommands()) {
@@ -59,6 +61,7 @@ const std::vector<const Subcommand*>& Subcommands() {
     // clang-format off
     static const std::vector<const Subcommand*> commands = {
         &kExportCommand,
+        &kPackCommand,
         &kVerifyCommand,
         &kHashCommand,
         &kLabelsCommand,

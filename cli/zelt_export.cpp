@@ -1,8 +1,9 @@
 // zelt export: tables into a translator's format, one output file per table.
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "entry_walk.h"
+#include "entry_export.h"
 #include "export_formats.h"
 #include "label_dictionary.h"
 #include "output_file.h"
@@ -55,7 +56,7 @@ std::string FormatNames() {
 
 void ExportTable(const StringTable& table, const ExportFormat& format,
                  const LabelDictionary& labels, const std::string& tableName,
-                 const std::string& outPath, JobReport& report) {
+                 const std::string& outPath, unsigned threads, JobReport& report) {
     if (outPath != "-") {
         const fs::path parent = fs::path(outPath).parent_path();
         std::error_code ignored;  // a folder that cannot be made shows up as the output's error
@@ -63,9 +64,7 @@ void ExportTable(const StringTable& table, const ExportFormat& format,
     }
     FileOutput out(outPath, FileOutput::Mode::Atomic);
     std::vector<std::string> notes;
-    const std::unique_ptr<FormatSink> sink = format.make(out, {tableName, &notes});
-    WalkEntries(table, labels, *sink);
-    sink->Finish();
+    ExportEntries(table, labels, format, {tableName, &notes}, out, threads);
     out.Commit();
     for (const std::string& note : notes) report.err += "zelt: " + note + "\n";
 }
@@ -101,6 +100,9 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     for (const ZeltError& error : errors) Print(context.err, ErrorLine(error));
 
     const std::string outDir = options.Value("output-dir").value_or(".");
+    // Cores that the table jobs leave free go to the entries of each table.
+    const unsigned threadsPerTable =
+        std::max<unsigned>(1, jobs / std::max<std::size_t>(1, inputs.size()));
     const bool failed = RunJobs(
         inputs.size(), jobs,
         [&](std::size_t i) {
@@ -110,7 +112,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
                        : (fs::path(outDir) / (input.relative + "." + *formatName)).string();
             const std::string tableName = fs::path(input.path).filename().string();
             return RunTableJob(input.path, [&](const StringTable& table, JobReport& report) {
-                ExportTable(table, *format, labels, tableName, outPath, report);
+                ExportTable(table, *format, labels, tableName, outPath, threadsPerTable, report);
             });
         },
         [&](const JobReport& report) {

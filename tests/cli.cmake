@@ -4,8 +4,8 @@ zelt_add_gtest(test_cli_unit test_cli_args.cpp test_cli_rows.cpp test_zelt_cli.c
 target_link_libraries(test_cli_unit PRIVATE zelt_cli zelt_run_fixtures)
 
 zelt_add_gtest(test_cli_process test_cli_process.cpp test_cli_process_run.cpp
-  test_zelt_process.cpp test_zelt_crack_process.cpp)
-target_link_libraries(test_cli_process PRIVATE zelt_run_fixtures)
+  test_zelt_process.cpp test_zelt_crack_process.cpp test_zelt_pack_process.cpp)
+target_link_libraries(test_cli_process PRIVATE zelt_run_fixtures zelt_translation_fixtures)
 target_compile_definitions(test_cli_process PRIVATE
   ZELT2TXT_PATH="$<TARGET_FILE:zelt2txt>"
   ZELT_PATH="$<TARGET_FILE:zelt>"

@@ -6,6 +6,7 @@ target_link_libraries(zelt_run_fixtures PUBLIC zelt_core)
 zelt_add_gtest(test_label_hash ${CMAKE_CURRENT_LIST_DIR}/test_label_hash.cpp)
 zelt_add_gtest(test_label_dictionary ${CMAKE_CURRENT_LIST_DIR}/test_label_dictionary.cpp)
 target_link_libraries(test_label_dictionary PRIVATE zelt_run_fixtures)
+target_include_directories(test_label_dictionary PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
 zelt_add_gtest(test_string_table ${CMAKE_CURRENT_LIST_DIR}/test_string_table.cpp)
 zelt_add_gtest(test_display_text ${CMAKE_CURRENT_LIST_DIR}/test_display_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_json_text.cpp)
@@ -39,3 +40,15 @@ target_link_libraries(test_text_search PRIVATE zelt_search)
 zelt_add_gtest(test_table_diff ${CMAKE_CURRENT_LIST_DIR}/test_table_diff.cpp)
 target_link_libraries(test_table_diff PRIVATE zelt_run_fixtures)
 zelt_add_gtest(test_label_subset ${CMAKE_CURRENT_LIST_DIR}/test_label_subset.cpp)
+# The translator formats and pack: round trips over every layout, parsers and their errors.
+add_library(zelt_translation_fixtures STATIC ${CMAKE_CURRENT_LIST_DIR}/translation_fixtures.cpp)
+target_include_directories(zelt_translation_fixtures PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(zelt_translation_fixtures PUBLIC zelt_core)
+zelt_add_gtest(test_translation
+  ${CMAKE_CURRENT_LIST_DIR}/test_entry_export.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/test_translation_parts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/test_translation_round_trip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/test_translation_parsers.cpp)
+target_link_libraries(test_translation PRIVATE zelt_translation_fixtures zelt_run_fixtures)
+target_compile_definitions(test_translation PRIVATE ZELT_SAMPLE_DIR="${ZELT_TOOL_DIR}")
+add_dependencies(test_translation sample)

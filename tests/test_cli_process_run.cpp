@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 extern char** environ;
@@ -27,10 +28,13 @@ void ToolDirFixture::Remove(const std::string& relative) const {
     fs::remove(Path(relative));
 }
 
-ProcessResult RunProgram(const ToolDirFixture& tool, const std::string& name,
-                         const std::vector<std::string>& arguments, const std::string& workingDir,
-                         const std::string& stdoutPath) {
-    const std::string program = tool.Path(name);
+namespace {
+
+// Runs program (a path, or a name looked up in PATH when search is set) in the tool directory's
+// manner: standard output and error captured in files there.
+ProcessResult Spawn(const ToolDirFixture& tool, const std::string& program,
+                    const std::vector<std::string>& arguments, const std::string& workingDir,
+                    const std::string& stdoutPath, bool search) {
     const std::string outPath = stdoutPath.empty() ? tool.Path(".stdout") : stdoutPath;
     const std::string errPath = tool.Path(".stderr");
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -47,11 +51,13 @@ ProcessResult RunProgram(const ToolDirFixture& tool, const std::string& name,
     posix_spawn_file_actions_addchdir_np(
         &actions, workingDir.empty() ? tool.Dir().c_str() : workingDir.c_str());
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        search ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
+               : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ProcessResult result;
     if (spawned != 0) {
-        ADD_FAILURE() << "posix_spawn failed: " << spawned;
+        ADD_FAILURE() << "cannot run " << program << ": " << std::strerror(spawned);
         return result;
     }
     int status = 0;
@@ -60,6 +66,20 @@ ProcessResult RunProgram(const ToolDirFixture& tool, const std::string& name,
     if (stdoutPath.empty()) result.out = tool.ReadFile(".stdout");
     result.err = tool.ReadFile(".stderr");
     return result;
+}
+
+}  // namespace
+
+ProcessResult RunProgram(const ToolDirFixture& tool, const std::string& name,
+                         const std::vector<std::string>& arguments, const std::string& workingDir,
+                         const std::string& stdoutPath) {
+    return Spawn(tool, tool.Path(name), arguments, workingDir, stdoutPath, false);
+}
+
+ProcessResult RunInstalled(const ToolDirFixture& tool, const std::string& program,
+                           const std::vector<std::string>& arguments,
+                           const std::string& workingDir) {
+    return Spawn(tool, program, arguments, workingDir, "", true);
 }
 
 std::string ExportEntry(const std::string& label, const std::string& text) {

@@ -39,6 +39,12 @@ ProcessResult RunProgram(const ToolDirFixture& tool, const std::string& name,
                          const std::vector<std::string>& arguments,
                          const std::string& workingDir = "", const std::string& stdoutPath = "");
 
+// Runs a program of the system (msgfmt, csv2po, python3), found through PATH, in workingDir (the
+// tool directory when empty).
+ProcessResult RunInstalled(const ToolDirFixture& tool, const std::string& program,
+                           const std::vector<std::string>& arguments,
+                           const std::string& workingDir = "");
+
 inline ProcessResult RunZelt2txt(const ToolDirFixture& tool,
                                  const std::vector<std::string>& arguments,
                                  const std::string& workingDir = "",

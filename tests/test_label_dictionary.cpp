@@ -10,6 +10,7 @@
 
 #include "conversion_view.h"
 #include "label_hash.h"
+#include "reference.h"
 #include "run_fixtures.h"
 #include "zelt_error.h"
 
@@ -162,6 +163,37 @@ TEST(LabelLookup, MatchesTheTokenStringSearchOnRandomLists) {
                 << PlainDigits(hash);
         }
     }
+}
+
+// A list large enough to be split and indexed in parts, with every kind of line end (and CR LF
+// pairs that parts may cut between), duplicates and colliding names, against the one-line-at-
+// a-time rules and the index built with a view's turns.
+TEST(LabelLookup, AListSplitAndIndexedInPartsIsTheSameList) {
+    std::mt19937 random(20261223);
+    const char* const ends[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\n"};
+    std::string bytes;
+    std::vector<std::uint32_t> queries = {0u, HashLabel("absent")};
+    for (int i = 0; i < 300000; ++i) {
+        const std::string line = random() % 7 == 0   ? kCollidingA
+                                 : random() % 5 == 0 ? "dup" + std::to_string(random() % 1000)
+                                                     : "zone.label" + std::to_string(i);
+        bytes += line + ends[random() % std::size(ends)];
+        if (i % 997 == 0) queries.push_back(HashLabel(line));
+    }
+    queries.push_back(HashLabel(kCollidingB));
+    LabelDictionary parts;
+    parts.LoadBytes(bytes);
+    const std::vector<std::string_view> expected = reference::SplitLines(bytes);
+    ASSERT_EQ(parts.Names().Count(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(parts.Names().Line(i), expected[i]) << "line " << i;
+    parts.BuildIndex();
+    LabelDictionary oneByOne;
+    oneByOne.LoadBytes(bytes);
+    NullConversionView view;
+    oneByOne.BuildIndex(view);
+    for (const std::uint32_t hash : queries)
+        EXPECT_EQ(parts.LineOf(hash), oneByOne.LineOf(hash)) << PlainDigits(hash);
 }
 
 TEST(LabelLookup, EmptyIndexNeverMatches) {

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "run_fixtures.h"
 #include "zelt_error.h"
@@ -40,6 +42,24 @@ TEST(AtomicOutput, ReplacesTheTargetOnlyWhenCommitted) {
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(FilesIn(dir.Path() + "out"), 1u);
+}
+
+TEST(AtomicOutput, WritesIntoATargetThatIsNoRegularFile) {
+    // As for /dev/null: a FIFO must stay what it is and get the bytes.
+    TempToolDir dir;
+    const std::string fifo = dir.Path() + "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::optional<std::string> read;
+    std::thread reader([&] { read = ReadWholeFile(fifo); });
+    {
+        FileOutput out(fifo, FileOutput::Mode::Atomic);
+        out.Write("bytes");
+        out.Commit();
+    }
+    reader.join();
+    EXPECT_EQ(read, "bytes");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(FilesIn(dir.Path()), 3u) << "Projects, Parsed and the FIFO: no temporary file";
 }
 
 TEST(AtomicOutput, FailuresNameTheTarget) {

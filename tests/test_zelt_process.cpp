@@ -102,9 +102,10 @@ TEST_F(ZeltProcess, UsageErrorsAreOneLineAndExitTwo) {
         {{}, "zelt: no subcommand given (see zelt help)"},
         {{"frobnicate"}, "zelt: unknown subcommand 'frobnicate' (see zelt help)"},
         {{"export", "a.ZELT"},
-         "zelt export: --format is needed: txt, tsv (see zelt export --help)"},
+         "zelt export: --format is needed: txt, csv, po, pot, json, tsv (see zelt export --help)"},
         {{"export", "--format", "doc", "a.ZELT"},
-         "zelt export: unknown format 'doc': txt, tsv (see zelt export --help)"},
+         "zelt export: unknown format 'doc': txt, csv, po, pot, json, tsv (see zelt export "
+         "--help)"},
         {{"export", "--format", "txt", "-o", "x", "a.ZELT", "b.ZELT"},
          "zelt export: -o writes one table; use --output-dir for several (see zelt export --help)"},
         {{"export", "--format", "txt", "--jobs", "0", "a.ZELT"},
@@ -112,6 +113,14 @@ TEST_F(ZeltProcess, UsageErrorsAreOneLineAndExitTwo) {
          "--help)"},
         {{"verify"}, "zelt verify: no FILE or DIR given (see zelt verify --help)"},
         {{"hash", "--frob"}, "zelt hash: unknown option '--frob' (see zelt hash --help)"},
+        {{"pack", "-o", "n.ZELT", "tr.po"},
+         "zelt pack: --template ORIGINAL.ZELT is needed (see zelt pack --help)"},
+        {{"pack", "--template", "a.ZELT", "-o", "n.ZELT", "tr.doc"},
+         "zelt pack: cannot tell the format of 'tr.doc' from its name: give --format (see zelt "
+         "pack --help)"},
+        {{"pack", "--template", "a.ZELT", "-o", "/dev/null", "tr.po"},
+         "zelt pack: -o must name a file: the new table is read back before it is kept (see zelt "
+         "pack --help)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,13 +14,27 @@ class Output;
 struct FormatContext {
     std::string tableName;            // the table's file name, for locations such as "t.ZELT:3"
     std::vector<std::string>* notes;  // remarks for the user, such as entries left out
+    // The sink formats one chunk of entries of a larger export (see ExportEntries): its entries
+    // alone, with what depends on the entries before them left to Settle.
+    bool chunk = false;
+    std::uint32_t entries = 0;  // how many the whole export has, where known: room to reserve
 };
 
-// A sink that writes one export format; Finish() closes what the format opened (a JSON array,
-// buffered lines) once the last entry is in.
+// A sink that writes one export format: Begin() writes what precedes the first entry (a
+// header, "["), Take() each entry, Finish() what follows the last one; Flush() hands on what
+// the sink has gathered so far.
 class FormatSink : public EntrySink {
   public:
-    virtual void Finish() {}
+    virtual void Begin() {}
+    virtual void Flush() {}
+    virtual void Finish() { Flush(); }
+    // Called on each chunk's sink in entry order, with the chunk's bytes, before they are
+    // written: previous is the sink of the chunk before (nullptr for the first), whose state
+    // this one takes on.
+    virtual void Settle(FormatSink* previous, std::string& bytes) {
+        (void)previous;
+        (void)bytes;
+    }
 };
 
 struct ExportFormat {

@@ -15,8 +15,7 @@ class TsvRowsSink : public FormatSink {
   public:
     explicit TsvRowsSink(Output& out) : out_(out) {}
     void Take(const EntryRef& entry) override;
-    void Finish() override { Flush(); }
-    void Flush();  // hands on the lines still gathered here; call it after the walk
+    void Flush() override;  // hands on the lines still gathered here; call it after the walk
 
   private:
     Output& out_;

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "bus_guard.h"
@@ -113,8 +115,18 @@ void MappedFile::ReadIntoMemory(std::uint64_t cap, bool regular) {
 }
 
 void MappedFile::ReleaseResidentPages() const {
-    // Safe for a private mapping that is never written: its pages are the file's.
-    if (mapped_) ::madvise(const_cast<char*>(data_), size_, MADV_DONTNEED);
+    Release({data_, size_});
+}
+
+// Safe for a private mapping that is never written: its pages are the file's.
+void MappedFile::Release(std::string_view range) const {
+    if (!mapped_ || range.empty()) return;
+    // Whole pages inside the range only: madvise works on pages.
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(range.data());
+    const std::uintptr_t begin = (from + page - 1) / page * page;
+    const std::uintptr_t end = (from + range.size()) / page * page;
+    if (begin < end) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
 MappedFile::~MappedFile() {

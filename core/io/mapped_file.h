@@ -35,9 +35,11 @@ class MappedFile {
     // True once pages of the mapping vanished under the reader; the flag itself for views.
     bool Cut() const { return cut_.load(std::memory_order_relaxed); }
     const std::atomic<bool>& CutFlag() const { return cut_; }
-    // Lets the pages of a mapped file go from this process's memory; a later read faults them
-    // in again from the file (the page cache, usually). Bytes read from a stream stay.
-    void ReleaseResidentPages() const;
+    // Lets the system drop the pages of range (a part of Bytes()) from this process's memory; a
+    // later read faults them in again from the file (the page cache, usually). Bytes read from
+    // a stream stay.
+    void Release(std::string_view range) const;
+    void ReleaseResidentPages() const;  // all of Bytes()
     void Close();  // releases the bytes and the lock
 
   private:

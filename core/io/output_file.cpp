@@ -67,6 +67,13 @@ FileOutput::FileOutput(std::string path, Mode mode) : path_(std::move(path)), mo
     struct stat target {};
     const bool exists = ::stat(path_.c_str(), &target) == 0;
     if (exists && S_ISDIR(target.st_mode)) Fail(EISDIR);
+    if (exists && !S_ISREG(target.st_mode)) {
+        // A device or a pipe (/dev/null, a FIFO) takes the bytes as they come: renaming a new
+        // file over it would replace the device itself.
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0) Fail(errno);
+        return;
+    }
     temporary_ = DirectoryOf(path_) + "/." + BaseNameOf(path_) + ".XXXXXX";
     fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
     if (fd_ < 0) {

@@ -29,7 +29,8 @@ class StringOutput : public Output {
 // Atomic: written to a temporary file beside the target and renamed over it by Commit();
 //   until then the target is untouched, and without Commit the temporary file is removed.
 //   Errors are ErrorKind::WriteFailed.
-// "-" as an Atomic path means standard output, written directly.
+// "-" as an Atomic path means standard output, written directly, and so is a target that is
+// not a regular file (a device, a FIFO).
 class FileOutput : public Output {
   public:
     enum class Mode { Replace, Atomic };
@@ -44,9 +45,12 @@ class FileOutput : public Output {
     void Commit();
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& Path() const { return path_; }
+    // Hands the buffered bytes to the file, so that WrittenPath() holds all written so far.
+    void Flush();
+    // The file the bytes go to: the temporary file until an Atomic Commit, else Path().
+    const std::string& WrittenPath() const { return temporary_.empty() ? path_ : temporary_; }
 
   private:
-    void Flush();
     [[noreturn]] void Fail(int error);
 
     std::string path_;

@@ -1,10 +1,12 @@
 #include "label_dictionary.h"
 
 #include <utility>
+#include <vector>
 
 #include "conversion_view.h"
 #include "label_hash.h"
 #include "mapped_file.h"
+#include "parallel_parts.h"
 #include "zelt_error.h"
 
 void LabelDictionary::Load(const std::string& path) {
@@ -60,7 +62,36 @@ void LabelDictionary::BuildIndex(ConversionView& view) {
 }
 
 void LabelDictionary::BuildIndex() {
-    Index([] {});
+    index_.Clear();
+    const std::size_t indexed = names_.Count() == 0 ? 0 : names_.Count() - 1;
+    const unsigned parts = PartsFor(indexed, 1 << 16);
+    if (parts == 1) return Index([] {});
+    // Without a view to turn, the lines are hashed and inserted by several threads at once;
+    // the earliest line of a hash wins whatever the order, so the index is the same.
+    index_.Reserve(indexed);
+    std::vector<std::size_t> taken(parts);
+    RunParts(parts, [&](unsigned part) {
+        const std::size_t begin = indexed * part / parts, end = indexed * (part + 1) / parts;
+        constexpr std::size_t kAhead = 8;
+        std::array<std::uint32_t, kAhead> ahead{};
+        for (std::size_t i = begin; i < begin + kAhead && i < end; ++i) {
+            ahead[i % kAhead] = HashLabel(names_.Line(i));
+            index_.Prefetch(ahead[i % kAhead]);
+        }
+        std::size_t took = 0;  // counted here, not in taken, which the parts share a line of
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::uint32_t hash = ahead[i % kAhead];
+            if (i + kAhead < end) {
+                ahead[i % kAhead] = HashLabel(names_.Line(i + kAhead));
+                index_.Prefetch(ahead[i % kAhead]);
+            }
+            took += index_.InsertShared(hash, static_cast<std::uint32_t>(i));
+        }
+        taken[part] = took;
+    });
+    std::size_t size = 0;
+    for (const std::size_t count : taken) size += count;
+    index_.SetSize(size);
 }
 
 LabelDictionary LabelDictionary::FromFile(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "parallel_parts.h"
 #include "zelt_error.h"
 
 namespace {
@@ -16,6 +17,12 @@ std::string_view UpToFirstNul(std::string_view bytes) {
     return bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()));
 }
 
+// True when a line begins at pos (0 < pos < size): after an LF, or after a CR that no LF
+// follows. CR LF, a lone CR and a lone LF each end one line.
+bool BeginsLine(const std::string& bytes, std::size_t pos) {
+    return bytes[pos - 1] == '\n' || (bytes[pos - 1] == '\r' && bytes[pos] != '\n');
+}
+
 }  // namespace
 
 LabelNames::LabelNames(std::string bytes, const std::string& path) : bytes_(std::move(bytes)) {
@@ -23,16 +30,33 @@ LabelNames::LabelNames(std::string bytes, const std::string& path) : bytes_(std:
     if (bytes_.size() > std::numeric_limits<std::uint32_t>::max()) {
         throw ZeltError::Of(ErrorKind::LabelListTooLarge, path);
     }
+    // A large list is split in parts at once: whether a line begins at a byte depends on the
+    // byte before it alone, so each part finds the lines that begin inside it.
     const std::size_t n = bytes_.size();
-    std::size_t pos = 0;
-    while (pos < n) {
-        const std::size_t start = pos;
-        while (pos < n && bytes_[pos] != '\r' && bytes_[pos] != '\n') ++pos;
-        lines_.push_back(
-            {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(pos - start)});
-        if (pos < n && bytes_[pos] == '\r') ++pos;
-        if (pos < n && bytes_[pos] == '\n') ++pos;
-    }
+    const unsigned parts = PartsFor(n, std::size_t{1} << 20);
+    std::vector<std::vector<Slice>> found(parts);
+    RunParts(parts, [&](unsigned part) {
+        const std::size_t end = n * (part + 1) / parts;
+        std::size_t pos = n * part / parts;
+        while (pos > 0 && pos < end && !BeginsLine(bytes_, pos)) ++pos;
+        // Gathered here, not in found, whose vectors the parts share cache lines of.
+        std::vector<Slice> lines;
+        lines.reserve((end - pos) / 16);
+        while (pos < end) {
+            const std::size_t start = pos;
+            while (pos < n && bytes_[pos] != '\r' && bytes_[pos] != '\n') ++pos;
+            lines.push_back(
+                {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(pos - start)});
+            if (pos < n && bytes_[pos] == '\r') ++pos;
+            if (pos < n && bytes_[pos] == '\n') ++pos;
+        }
+        found[part] = std::move(lines);
+    });
+    std::size_t total = 0;
+    for (const std::vector<Slice>& part : found) total += part.size();
+    lines_.reserve(total);
+    for (const std::vector<Slice>& part : found)
+        lines_.insert(lines_.end(), part.begin(), part.end());
 }
 
 std::string_view LabelNames::Line(std::size_t index) const {

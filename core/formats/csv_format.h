@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export_formats.h"
+#include "translation_rows.h"
+
+class Output;
+
+// The columns of a translator's CSV file, as translation tools name them.
+inline constexpr std::string_view kCsvHeader =
+    "location,source,target,ID,fuzzy,context,translator_comments,developer_comments";
+
+// Appends field as one CSV field: quoted when it holds a comma, a quote, CR or LF, with inner
+// quotes doubled. A field that spreadsheets would take for a formula (it begins with '=', '+',
+// '-' or '@', after any apostrophes) gets one more apostrophe in front, which ParseCsvTranslation
+// takes off again.
+void AppendCsvField(std::string& out, std::string_view field);
+
+// One row per entry: location "<table>:<index>", source the text, target empty, ID the hash,
+// context the label. Rows end in CR LF. Entries with an empty text are left out (there is
+// nothing to translate), and so are texts that are not valid UTF-8, each with a note.
+class CsvExportSink : public FormatSink {
+  public:
+    CsvExportSink(Output& out, const FormatContext& context);
+    void Begin() override;
+    void Take(const EntryRef& entry) override;
+    void Flush() override;
+
+  private:
+    Output& out_;
+    FormatContext context_;
+    std::string tableName_;  // as UTF-8, for the locations
+    std::string location_;
+    std::string buffer_;
+};
+
+// The rows of a CSV translation: the header must name at least location, source, target and
+// ID (any case, any order); every record must have as many fields as the header. A row's entry
+// index is the number after the last ':' of its location, its hash the ID (optional), its
+// translation the target. Throws ZeltError BadAtLine naming path.
+void ParseCsvTranslation(std::string_view bytes, const std::string& path, TextArena& arena,
+                         const RowSink& sink);
+// The same in up to arenas.size() parts at once, each with its arena, the rows of each part in
+// order; false when the file cannot be read so (a cut inside a record, an error): read it whole.
+bool ParseCsvInParts(std::string_view bytes, const std::string& path,
+                     std::vector<TextArena>& arenas, const PartSink& sink);

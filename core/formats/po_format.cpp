@@ -1,0 +1,600 @@
+#include "po_format.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+#include "output_file.h"
+#include "utf8.h"
+#include "zelt_error.h"
+
+namespace {
+
+constexpr std::size_t kBatch = std::size_t{64} << 10;
+
+// Appends keyword and text as a PO string; a text of several lines as "" and then one string
+// per line, as gettext writes them.
+void AppendPoString(std::string& out, std::string_view keyword, std::string_view text) {
+    out.append(keyword);
+    const std::size_t lf = text.find('\n');
+    if (lf == std::string_view::npos || lf + 1 == text.size()) {
+        out.append(" \"");
+        AppendPoEscaped(out, text);
+        out.append("\"\n");
+        return;
+    }
+    out.append(" \"\"\n");
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        out.push_back('"');
+        AppendPoEscaped(out, text.substr(start, end - start));
+        out.append("\"\n");
+        start = end;
+    }
+}
+
+std::string HeaderText(std::string_view tableName, bool templateFile) {
+    std::string header = templateFile ? "# Translation template for " : "# Translation of ";
+    header.append(tableName);
+    header.append(
+        ".\n"
+        "msgid \"\"\n"
+        "msgstr \"\"\n"
+        "\"Project-Id-Version: ");
+    AppendPoEscaped(header, tableName);
+    header.append(
+        "\\n\"\n"
+        "\"PO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\\n\"\n"
+        "\"Last-Translator: FULL NAME <EMAIL@ADDRESS>\\n\"\n"
+        "\"Language-Team: LANGUAGE <LL@li.org>\\n\"\n"
+        "\"Language: \\n\"\n"
+        "\"MIME-Version: 1.0\\n\"\n"
+        "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+        "\"Content-Transfer-Encoding: 8bit\\n\"\n"
+        "\n");
+    return header;
+}
+
+// ---- reading ----
+
+// True when one of the eight bytes of word is c.
+bool HasByte(std::uint64_t word, char c) {
+    const std::uint64_t x = word ^ (0x0101010101010101u * static_cast<unsigned char>(c));
+    return ((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) != 0;
+}
+
+// Loops, not find_first_not_of: that looks each byte up in the set with a call of its own.
+std::string_view Trimmed(std::string_view s) {
+    std::size_t first = 0, last = s.size();
+    while (first < last && (s[first] == ' ' || s[first] == '\t')) ++first;
+    while (last > first && (s[last - 1] == ' ' || s[last - 1] == '\t')) --last;
+    return s.substr(first, last - first);
+}
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The charset a header's Content-Type names, lower case; empty when it names none.
+std::string HeaderCharset(std::string_view header) {
+    std::string lower(header);
+    for (char& c : lower) c = Lower(c);
+    const std::size_t type = lower.find("content-type:");
+    if (type == std::string::npos) return {};
+    const std::size_t charset = lower.find("charset=", type);
+    const std::size_t lineEnd = lower.find('\n', type);
+    if (charset == std::string::npos || charset > lineEnd) return {};
+    const std::size_t start = charset + 8;
+    std::size_t end = start;
+    while (end < lower.size() && lower[end] != '\n' && lower[end] != ';' && lower[end] != ' ')
+        ++end;
+    return lower.substr(start, end - start);
+}
+
+// One entry as it is read: the parts pack needs, and where each began.
+struct PoEntry {
+    std::uint64_t line = 0;  // where the entry began
+    bool fuzzy = false;
+    std::optional<std::uint32_t> hash;
+    std::optional<std::uint32_t> index;
+    std::uint64_t referenceLine = 0;
+    int references = 0;
+    bool hasContext = false;
+    bool hasId = false;
+    bool hasString = false;
+    bool idEmpty = true;
+    std::string_view translation;
+
+    bool Started() const { return line != 0; }
+};
+
+enum class Part { None, Context, Id, String };
+
+class PoReader {
+  public:
+    PoReader(std::string_view bytes, const std::string& path, TextArena& arena, const RowSink& sink,
+             std::uint64_t firstLine = 1)
+        : bytes_(bytes), path_(path), arena_(arena), sink_(sink), line_(firstLine - 1) {}
+
+    // Reads every line; false when the bytes end inside an entry's comments, whose entry then
+    // lies beyond them.
+    bool Read() {
+        std::size_t pos = 0;
+        while (pos < bytes_.size()) {
+            std::size_t end = bytes_.find('\n', pos);
+            if (end == std::string_view::npos) end = bytes_.size();
+            std::string_view text = bytes_.substr(pos, end - pos);
+            if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+            ++line_;
+            Line(text);
+            pos = end + 1;
+        }
+        const bool clean = !entry_.Started() || entry_.hasId;
+        Finish();
+        return clean;
+    }
+    bool SawEntry() const { return sawEntry_; }
+    bool SawHeader() const { return sawHeader_; }
+
+  private:
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw ZeltError::BadAtLine(path_, line_, what);
+    }
+
+    void Start() {
+        if (!entry_.Started()) entry_.line = line_;
+    }
+
+    void Line(std::string_view text) {
+        const std::string_view trimmed = Trimmed(text);
+        if (trimmed.empty()) {
+            if (entry_.hasString) Finish();
+            return;
+        }
+        if (trimmed[0] == '#') return Comment(trimmed);
+        if (trimmed[0] == '"') {
+            if (part_ == Part::None) Fail("a quoted string must follow msgctxt, msgid or msgstr");
+            return String(trimmed);
+        }
+        std::size_t space = 0;
+        while (space < trimmed.size() && trimmed[space] != ' ' && trimmed[space] != '\t' &&
+               trimmed[space] != '"')
+            ++space;
+        const std::string_view keyword = trimmed.substr(0, space);
+        const std::string_view rest = Trimmed(trimmed.substr(space));
+        if (keyword == "msgctxt" || keyword == "msgid") {
+            if (entry_.hasString) Finish();
+            if (entry_.hasId) Fail(std::string(keyword) + " after msgid: msgstr is missing");
+            if (keyword == "msgctxt" && entry_.hasContext) Fail("a second msgctxt");
+            Start();
+            part_ = keyword == "msgctxt" ? Part::Context : Part::Id;
+            (keyword == "msgctxt" ? entry_.hasContext : entry_.hasId) = true;
+        } else if (keyword == "msgstr") {
+            if (!entry_.hasId) Fail("msgstr without msgid");
+            if (entry_.hasString) Fail("a second msgstr");
+            entry_.hasString = true;
+            part_ = Part::String;
+        } else if (keyword == "msgid_plural" || keyword.substr(0, 7) == "msgstr[") {
+            Fail("plural forms have no place in a string table");
+        } else {
+            Fail("bad syntax: expected msgctxt, msgid, msgstr, a quoted string or a comment");
+        }
+        if (rest.empty() || rest[0] != '"')
+            Fail("a quoted string must follow " + std::string(keyword));
+        pieces_ = 0;
+        String(rest);
+    }
+
+    void Comment(std::string_view text) {
+        if (text.substr(0, 2) == "#~") {
+            // An obsolete entry: kept by tools, never used; comments before it are its own.
+            if (entry_.hasId)
+                Finish();
+            else
+                entry_ = PoEntry{};
+            return;
+        }
+        if (entry_.hasString) Finish();
+        if (entry_.hasId) Fail("msgstr is missing: the entry above ends without one");
+        if (part_ != Part::None) Fail("a comment between msgctxt and msgid");
+        Start();
+        const std::string_view body = Trimmed(text.substr(std::min<std::size_t>(2, text.size())));
+        if (text.substr(0, 2) == "#.") {
+            if (body.substr(0, 5) == "hash ") {
+                entry_.hash = ParseHash(Trimmed(body.substr(5)));
+                if (!entry_.hash) Fail("bad hash comment: expected '#. hash 0x' and 8 hex digits");
+            }
+        } else if (text.substr(0, 2) == "#:") {
+            ++entry_.references;
+            entry_.referenceLine = line_;
+            entry_.index = LocationIndex(body);
+        } else if (text.substr(0, 2) == "#,") {
+            for (std::size_t start = 0; start <= body.size();) {
+                std::size_t comma = body.find(',', start);
+                if (comma == std::string_view::npos) comma = body.size();
+                if (Trimmed(body.substr(start, comma - start)) == "fuzzy") entry_.fuzzy = true;
+                start = comma + 1;
+            }
+        }
+    }
+
+    // One quoted string, whole on its line; appended to the part being read.
+    void String(std::string_view text) {
+        if (text.size() < 2 || text.back() != '"' || EndsEscaped(text))
+            Fail("a quoted string must end with '\"' on its line");
+        const std::string_view body = text.substr(1, text.size() - 2);
+        // Only what goes into the table must be UTF-8; msgctxt and msgid are only read past.
+        if (part_ == Part::String && !IsValidUtf8(body)) Fail("not valid UTF-8");
+        if (part_ == Part::Id && !body.empty()) entry_.idEmpty = false;
+        if (part_ != Part::String) {
+            if (part_ == Part::Id && entry_.idEmpty && body.empty()) return;
+            Unescape(body, nullptr);  // only checked: pack uses the msgstr alone
+            return;
+        }
+        if (pieces_++ == 0 && body.find('\\') == std::string_view::npos) {
+            entry_.translation = body;  // the common case: one plain string, used in place
+            translationOwned_ = false;
+            return;
+        }
+        if (!translationOwned_) {
+            value_.assign(entry_.translation);
+            translationOwned_ = true;
+        }
+        Unescape(body, &value_);
+        stringLine_ = line_;
+    }
+
+    // True when the closing quote is itself escaped (an odd run of backslashes before it).
+    static bool EndsEscaped(std::string_view text) {
+        std::size_t backslashes = 0;
+        for (std::size_t i = text.size() - 1; i > 0 && text[i - 1] == '\\'; --i) ++backslashes;
+        return backslashes % 2 == 1;
+    }
+
+    // Appends body with its escapes resolved to out, or only checks it when out is null.
+    void Unescape(std::string_view body, std::string* out) const {
+        const auto put = [out](char c) {
+            if (out != nullptr) out->push_back(c);
+        };
+        for (std::size_t i = 0; i < body.size(); ++i) {
+            std::size_t run = i;
+            for (; run + 8 <= body.size(); run += 8) {  // eight bytes at a time while plain
+                std::uint64_t word;
+                std::memcpy(&word, body.data() + run, 8);
+                if (HasByte(word, '"') || HasByte(word, '\\')) break;
+            }
+            while (run < body.size() && body[run] != '"' && body[run] != '\\') ++run;
+            if (out != nullptr) out->append(body.substr(i, run - i));
+            if (run == body.size()) return;
+            i = run;
+            if (body[i] == '"') Fail("a quote inside a string must be written \\\"");
+            if (++i >= body.size()) Fail("a backslash ends the string");
+            const char e = body[i];
+            switch (e) {
+                case 'n':
+                    put('\n');
+                    break;
+                case 't':
+                    put('\t');
+                    break;
+                case 'r':
+                    put('\r');
+                    break;
+                case 'a':
+                    put('\a');
+                    break;
+                case 'b':
+                    put('\b');
+                    break;
+                case 'f':
+                    put('\f');
+                    break;
+                case 'v':
+                    put('\v');
+                    break;
+                case '\\':
+                case '"':
+                case '\'':
+                case '?':
+                    put(e);
+                    break;
+                default: {
+                    unsigned value = 0;
+                    std::size_t n = 0;
+                    if (e >= '0' && e <= '7') {
+                        for (; n < 3 && i < body.size() && body[i] >= '0' && body[i] <= '7'; ++n)
+                            value = value * 8 + static_cast<unsigned>(body[i++] - '0');
+                        if (value == 0 || value > 0xFF) Fail("an escape that is no text byte");
+                    } else if (e == 'x') {
+                        for (++i;
+                             i < body.size() && std::isxdigit(static_cast<unsigned char>(body[i]));
+                             ++n, ++i) {
+                            const char d = Lower(body[i]);
+                            value = value * 16 +
+                                    static_cast<unsigned>(d <= '9' ? d - '0' : d - 'a' + 10);
+                        }
+                        if (n == 0 || n > 2 || value == 0) Fail("bad \\x escape");
+                    } else {
+                        Fail(std::string("unknown escape \\") + e);
+                    }
+                    --i;
+                    put(static_cast<char>(value));
+                }
+            }
+        }
+    }
+
+    void Finish() {
+        PoEntry entry = entry_;
+        const bool owned = translationOwned_;
+        entry_ = PoEntry{};
+        part_ = Part::None;
+        translationOwned_ = false;
+        if (!entry.hasId) return;  // comments alone, at the end or before an obsolete entry
+        if (!entry.hasString) {
+            line_ = entry.line;
+            Fail("an entry without msgstr");
+        }
+        std::string_view translation = entry.translation;
+        if (owned) {
+            if (!IsValidUtf8(value_)) FailAt(stringLine_, "the msgstr is not valid UTF-8");
+            translation = value_;
+        }
+        sawEntry_ = true;
+        if (entry.idEmpty && !entry.hasContext) return Header(entry, translation);
+        if (entry.references != 1 || !entry.index)
+            FailAt(entry.references == 0 ? entry.line : entry.referenceLine,
+                   entry.references > 1
+                       ? "more than one '#:' reference: an entry stands for one table entry"
+                       : "no '#: FILE:INDEX' reference naming the table entry");
+        TranslationRow row;
+        row.line = entry.line;
+        row.index = *entry.index;
+        row.hash = entry.hash;
+        row.fuzzy = entry.fuzzy;
+        row.lineEndsLf = true;
+        row.translation = owned && !translation.empty() ? arena_.Keep(translation) : translation;
+        sink_(row);
+    }
+
+    void Header(const PoEntry& entry, std::string_view text) {
+        if (sawHeader_) FailAt(entry.line, "a second header (msgid \"\")");
+        sawHeader_ = true;
+        const std::string charset = HeaderCharset(text);
+        if (!charset.empty() && charset != "utf-8" && charset != "utf8")
+            FailAt(entry.line, "the header states charset " + charset + ", not UTF-8");
+    }
+
+    [[noreturn]] void FailAt(std::uint64_t line, const std::string& what) const {
+        throw ZeltError::BadAtLine(path_, line, what);
+    }
+
+    std::string_view bytes_;
+    const std::string& path_;
+    TextArena& arena_;
+    const RowSink& sink_;
+    std::uint64_t line_ = 0;
+    PoEntry entry_;
+    Part part_ = Part::None;
+    std::size_t pieces_ = 0;
+    std::string value_;
+    bool translationOwned_ = false;
+    std::uint64_t stringLine_ = 0;
+    bool sawEntry_ = false;
+    bool sawHeader_ = false;
+};
+
+}  // namespace
+
+void AppendPoEscaped(std::string& out, std::string_view text) {
+    static constexpr char kOctal[] = "01234567";
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\' && c != 0x7F) continue;
+        out.append(text.substr(plain, i - plain));
+        plain = i + 1;
+        switch (c) {
+            case '"':
+                out.append("\\\"");
+                break;
+            case '\\':
+                out.append("\\\\");
+                break;
+            case '\n':
+                out.append("\\n");
+                break;
+            case '\t':
+                out.append("\\t");
+                break;
+            case '\r':
+                break;  // only ever before LF: the LF stands for both
+            default:
+                out.push_back('\\');
+                out.push_back(kOctal[c >> 6]);
+                out.push_back(kOctal[(c >> 3) & 7]);
+                out.push_back(kOctal[c & 7]);
+        }
+    }
+    out.append(text.substr(plain));
+}
+
+const char* PoUnfitReason(std::string_view text) {
+    if (!IsValidUtf8(text)) return "its text is not valid UTF-8";
+    bool crlf = false, lf = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            if (i + 1 >= text.size() || text[i + 1] != '\n')
+                return "its text has a CR without LF, which PO cannot carry";
+            crlf = true;
+            ++i;
+        } else if (text[i] == '\n') {
+            lf = true;
+        }
+    }
+    if (crlf && lf) return "its text mixes CR LF and LF line ends, which PO cannot carry";
+    return nullptr;
+}
+
+std::uint64_t PoContexts::Key(std::string_view context, std::string_view text) {
+    const std::hash<std::string_view> hash;
+    return ((hash(context) * 0x9E3779B97F4A7C15ull) ^ hash(text)) | 1;
+}
+
+void PoContexts::Prefetch(std::uint64_t key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[(key >> 7) & (slots_.size() - 1)]);
+}
+
+void PoContexts::Reserve(std::size_t pairs) {
+    std::size_t size = 1024;
+    while (size * 3 < pairs * 4) size *= 2;  // at most three quarters full
+    if (size <= slots_.size()) return;
+    std::vector<std::uint64_t> old = std::move(slots_);
+    slots_.assign(size, 0);
+    for (const std::uint64_t kept : old) {
+        if (kept == 0) continue;
+        std::size_t i = (kept >> 7) & (slots_.size() - 1);
+        while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = kept;
+    }
+}
+
+bool PoContexts::Insert(std::uint64_t key) {
+    if ((used_ + 1) * 4 > slots_.size() * 3)
+        Reserve(std::max({expected_, used_ * 2, std::size_t{1024}}));
+    std::size_t i = (key >> 7) & (slots_.size() - 1);
+    for (; slots_[i] != 0; i = (i + 1) & (slots_.size() - 1))
+        if (slots_[i] == key) return false;
+    slots_[i] = key;
+    ++used_;
+    return true;
+}
+
+std::string_view PoContexts::Unique(std::string_view label, std::string_view text,
+                                    std::uint32_t index, std::uint64_t key) {
+    if (Insert(key)) return label;
+    for (std::uint32_t attempt = 1;; ++attempt) {
+        context_.assign(label);
+        context_.append(" #");
+        context_.append(std::to_string(index));
+        if (attempt > 1) context_.append("." + std::to_string(attempt));
+        if (Insert(Key(context_, text))) return context_;
+    }
+}
+
+PoExportSink::PoExportSink(Output& out, const FormatContext& context, bool templateFile)
+    : out_(out),
+      context_(context),
+      templateFile_(templateFile),
+      tableName_(Utf8TableName(context.tableName)),
+      contexts_(std::make_unique<PoContexts>(context.entries)) {}
+
+void PoExportSink::Begin() {
+    buffer_ += HeaderText(tableName_, templateFile_);
+}
+
+void PoExportSink::Take(const EntryRef& entry) {
+    if (entry.text.empty()) return;
+    if (const char* reason = PoUnfitReason(entry.text)) {
+        context_.notes->push_back(context_.tableName + ": entry " + std::to_string(entry.index) +
+                                  ": " + reason + "; left out of the po (pack keeps its bytes)");
+        return;
+    }
+    std::array<char, 10> fallback{};
+    const std::string_view label = ShownLabel(entry.label, entry.hash, fallback);
+    buffer_.append("#. hash 0x");
+    AppendHash(buffer_, entry.hash);
+    buffer_.append("\n#: ");
+    AppendLocation(buffer_, tableName_, entry.index);
+    buffer_.push_back('\n');
+    if (context_.chunk) {
+        // The label's view stays valid only when it is a list line; a fallback is made again.
+        std::array<char, 10> own{};
+        const bool isFallback = label == FallbackLabel(entry.hash, own);
+        const std::size_t begin = flushed_ + buffer_.size() + 9;  // after: msgctxt "
+        AppendPoString(buffer_, "msgctxt", label);
+        pending_.push_back({isFallback ? std::string_view{} : label, entry.text,
+                            PoContexts::Key(label, entry.text), entry.hash, entry.index, begin,
+                            flushed_ + buffer_.size() - 2});
+    } else {
+        AppendPoString(buffer_, "msgctxt", contexts_->Unique(label, entry.text, entry.index));
+    }
+    AppendPoString(buffer_, "msgid", entry.text);
+    buffer_.append("msgstr \"\"\n\n");
+    if (buffer_.size() >= kBatch) Flush();
+}
+
+void PoExportSink::Flush() {
+    out_.Write(buffer_);
+    flushed_ += buffer_.size();
+    buffer_.clear();
+}
+
+void PoExportSink::Settle(FormatSink* previous, std::string& bytes) {
+    if (previous != nullptr) contexts_ = std::move(static_cast<PoExportSink*>(previous)->contexts_);
+    std::string settled;
+    std::size_t copied = 0;
+    for (std::size_t k = 0; k < pending_.size(); ++k) {
+        const Pending& entry = pending_[k];
+        if (k + 8 < pending_.size()) contexts_->Prefetch(pending_[k + 8].key);
+        std::array<char, 10> fallback{};
+        const std::string_view label =
+            entry.label.data() != nullptr ? entry.label : FallbackLabel(entry.hash, fallback);
+        const std::string_view context =
+            contexts_->Unique(label, entry.text, entry.index, entry.key);
+        if (context.size() == label.size()) continue;  // unique as it is
+        settled.append(bytes, copied, entry.begin - copied);
+        AppendPoEscaped(settled, context);
+        copied = entry.end;
+    }
+    pending_.clear();
+    if (copied == 0) return;
+    settled.append(bytes, copied);
+    bytes = std::move(settled);
+}
+
+void ParsePoTranslation(std::string_view bytes, const std::string& path, TextArena& arena,
+                        const RowSink& sink) {
+    if (Trimmed(bytes).find_first_not_of("\r\n") == std::string_view::npos)
+        throw ZeltError::BadAtLine(path, 1, "the file is empty: expected PO entries");
+    PoReader reader(bytes, path, arena, sink);
+    reader.Read();
+    if (!reader.SawEntry())
+        throw ZeltError::BadAtLine(path, 1, "no msgid in the file: not a PO file");
+}
+
+bool ParsePoInParts(std::string_view bytes, const std::string& path, std::vector<TextArena>& arenas,
+                    const PartSink& sink) {
+    // Entries end at a blank line: each part begins after one.
+    const std::vector<TranslationPiece> pieces =
+        CutIntoPieces(bytes, static_cast<unsigned>(arenas.size()), [&](std::size_t from) {
+            for (std::size_t at = from; (at = bytes.find('\n', at)) != std::string_view::npos;) {
+                ++at;
+                std::size_t next = at;
+                if (next < bytes.size() && bytes[next] == '\r') ++next;
+                if (next < bytes.size() && bytes[next] == '\n') return next + 1;
+            }
+            return bytes.size();
+        });
+    std::vector<char> clean(pieces.size()), sawEntry(pieces.size()), sawHeader(pieces.size());
+    const bool read = ReadPieces(pieces, [&](unsigned part) {
+        const RowSink partSink = [&](const TranslationRow& row) { sink(part, row); };
+        PoReader reader(pieces[part].bytes, path, arenas[part], partSink, pieces[part].firstLine);
+        clean[part] = reader.Read();
+        sawEntry[part] = reader.SawEntry();
+        sawHeader[part] = reader.SawHeader();
+    });
+    if (!read) return false;
+    int headers = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (!clean[i]) return false;
+        headers += sawHeader[i];
+        any = any || sawEntry[i];
+    }
+    return headers <= 1 && any;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One row of a translation file, as a parser reads it: which entry it is for and what it says.
+struct TranslationRow {
+    std::uint64_t line = 0;             // 1-based line where the row begins
+    std::uint32_t index = 0;            // the entry index it names
+    std::optional<std::uint32_t> hash;  // the label hash it names, when it names one
+    std::string_view translation;       // empty: not translated
+    bool fuzzy = false;                 // marked as a guess: not to be used
+    // The format cannot carry CR, so its texts have LF where the table may have CR LF.
+    bool lineEndsLf = false;
+};
+
+// Takes each row in file order; the row's views stay valid as long as the parsed bytes and the
+// parser's TextArena.
+using RowSink = std::function<void(const TranslationRow& row)>;
+
+// A row of one part of a translation read in parts: the part's number, and the row.
+using PartSink = std::function<void(unsigned part, const TranslationRow& row)>;
+
+// A piece of a translation file that a parser can read from a clean start.
+struct TranslationPiece {
+    std::string_view bytes;
+    std::uint64_t firstLine;  // the file's line number of its first byte
+};
+
+// Cuts bytes into up to parts pieces: each cut is nextCut(from), the first place at or after
+// from where a piece may begin (bytes.size() for none). Line numbers are counted in parts.
+std::vector<TranslationPiece> CutIntoPieces(std::string_view bytes, unsigned parts,
+                                            const std::function<std::size_t(std::size_t)>& nextCut);
+
+// The pieces of bytes that begin at starts (the first 0, rising), the first piece's first line
+// being firstLine.
+std::vector<TranslationPiece> PiecesAt(std::string_view bytes,
+                                       const std::vector<std::size_t>& starts,
+                                       std::uint64_t firstLine);
+
+// Runs read(part) for every piece at once; false when any of them threw ZeltError, so that the
+// whole file is read again in order and its first error told as a reader in order finds it.
+bool ReadPieces(const std::vector<TranslationPiece>& pieces,
+                const std::function<void(unsigned part)>& read);
+
+// Keeps texts that a parser had to unescape, in large blocks, so rows can point at them.
+class TextArena {
+  public:
+    std::string_view Keep(std::string_view text);
+
+  private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t used_ = 0;
+    std::size_t size_ = 0;
+};
+
+// The rows of a whole file in a vector, with the arena their texts live in: for tests, and
+// wherever a translation is small.
+struct CollectedRows {
+    std::vector<TranslationRow> rows;
+    TextArena arena;
+};
+CollectedRows Collect(const std::function<void(TextArena& arena, const RowSink& sink)>& parse);
+
+// The label as translation formats show it: the label text, or the hash's fallback text when
+// the label is not valid UTF-8 or holds a NUL byte, which text formats cannot carry.
+std::string_view ShownLabel(std::string_view label, std::uint32_t hash,
+                            std::array<char, 10>& fallback);
+
+// The hash's fallback label text, "0x" and eight hex digits, written into fallback.
+std::string_view FallbackLabel(std::uint32_t hash, std::array<char, 10>& fallback);
+
+// "<table name>:<index>", the location of an entry in csv and po files.
+void AppendLocation(std::string& out, std::string_view tableName, std::uint32_t index);
+// The index after the last ':' of a location; nothing when there is none or it is no number.
+std::optional<std::uint32_t> LocationIndex(std::string_view location);
+
+// Eight uppercase hex digits; and back, with an optional "0x" in front.
+void AppendHash(std::string& out, std::uint32_t hash);
+std::optional<std::uint32_t> ParseHash(std::string_view text);
+
+// A table name fit for a UTF-8 file: bytes that are not valid UTF-8 become '?'.
+std::string Utf8TableName(std::string_view name);

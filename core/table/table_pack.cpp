@@ -1,0 +1,322 @@
+#include "table_pack.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include "label_dictionary.h"
+#include "label_hash.h"
+#include "output_file.h"
+#include "parallel_parts.h"
+#include "zelt_error.h"
+
+namespace {
+
+constexpr std::uint32_t kCheckStep = 8192;  // entries read back between releases
+
+std::string HashText(std::uint32_t hash) {
+    return "0x" + PlainDigits(hash);
+}
+
+// text with every LF that has no CR before it turned into CR LF.
+std::string WithCrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out.push_back('\r');
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+void AppendU32BE(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
+}
+
+std::uint32_t LineNumber(std::uint64_t line) {
+    return static_cast<std::uint32_t>(
+        std::clamp<std::uint64_t>(line, 1, std::numeric_limits<std::uint32_t>::max()));
+}
+
+}  // namespace
+
+std::string MisplacedText(const MisplacedRow& row, const StringTable& table,
+                          const LabelDictionary* labels) {
+    const std::string entry = "entry " + std::to_string(row.index);
+    switch (row.kind) {
+        case MisplacedRow::Kind::UnknownIndex:
+            return entry + " is not in the template, which has " + std::to_string(table.Count()) +
+                   " entries";
+        case MisplacedRow::Kind::HashMismatch: {
+            const std::uint32_t hash = table.Entry(row.index).hash;
+            std::string named = HashText(hash);
+            if (labels != nullptr && labels->LineOf(hash) != LabelIndex::kNone) {
+                std::array<char, 10> fallback{};
+                named += " (" + std::string(labels->Lookup(hash, fallback)) + ")";
+            }
+            return entry + ": hash " + HashText(row.rowHash) + " does not match the template's " +
+                   named + ": a translation of another table?";
+        }
+        case MisplacedRow::Kind::Duplicate:
+            return "a second row for " + entry + " (the first is at line " +
+                   std::to_string(row.firstLine) + ")";
+    }
+    return entry;
+}
+
+TablePack::TablePack(const StringTable& table)
+    : table_(table), texts_(table.Count()), lines_(table.Count()) {
+    if (table.WholeEntries() < table.Count()) (void)table.Entry(table.WholeEntries());
+    arenas_.emplace_back();
+}
+
+bool TablePack::Claim(const TranslationRow& row, const TableEntry& entry, TextArena& arena,
+                      std::uint32_t& translated, bool& changed) {
+    std::uint32_t expected = 0;
+    if (!std::atomic_ref<std::uint32_t>(lines_[row.index])
+             .compare_exchange_strong(expected, LineNumber(row.line), std::memory_order_relaxed))
+        return false;
+    if (row.translation.empty() || row.fuzzy) return true;
+    const std::string_view original = table_.Text(entry.offset);
+    std::string_view text = row.translation;
+    // A format without CR gives LF for the CR LF the template's text has.
+    if (row.lineEndsLf && original.find("\r\n") != std::string_view::npos &&
+        text.find('\n') != std::string_view::npos)
+        text = arena.Keep(WithCrLf(text));
+    texts_[row.index] = {text.data(), text.size()};
+    ++translated;
+    if (text != original) changed = true;
+    return true;
+}
+
+void TablePack::Place(const TranslationRow& row) {
+    if (row.index >= table_.Count()) {
+        misplaced_.push_back({MisplacedRow::Kind::UnknownIndex, row.line, row.index});
+        return;
+    }
+    const TableEntry entry = table_.Entry(row.index);
+    if (row.hash && *row.hash != entry.hash) {
+        misplaced_.push_back({MisplacedRow::Kind::HashMismatch, row.line, row.index, *row.hash});
+        return;
+    }
+    if (!Claim(row, entry, arenas_.front(), translated_, changed_))
+        misplaced_.push_back(
+            {MisplacedRow::Kind::Duplicate, row.line, row.index, 0, lines_[row.index]});
+}
+
+void TablePack::Read(const TranslationFormat& format, std::string_view bytes,
+                     const std::string& path, unsigned parts) {
+    if (parts == 0) parts = PartsFor(bytes.size(), std::size_t{4} << 20);
+    if (parts > 1) {
+        std::vector<TextArena> arenas(parts);
+        std::vector<Placer> placers;
+        placers.reserve(parts);
+        for (unsigned part = 0; part < parts; ++part) placers.emplace_back(*this);
+        const bool read = format.parseInParts(
+            bytes, path, arenas,
+            [&](unsigned part, const TranslationRow& row) { placers[part].Place(row); });
+        if (read && !Failed()) {
+            Gather(placers);
+            for (TextArena& arena : arenas) arenas_.push_back(std::move(arena));
+            return;
+        }
+        Reset();
+    }
+    format.parse(bytes, path, arenas_.front(), [&](const TranslationRow& row) { Place(row); });
+}
+
+void TablePack::Placer::Place(const TranslationRow& row) {
+    if (pack_.Failed()) return;
+    if (row.index >= pack_.table_.Count()) {
+        misplaced_.push_back({MisplacedRow::Kind::UnknownIndex, row.line, row.index});
+        return;
+    }
+    const TableEntry entry = pack_.table_.Entry(row.index);
+    if (row.hash && *row.hash != entry.hash) {
+        misplaced_.push_back({MisplacedRow::Kind::HashMismatch, row.line, row.index, *row.hash});
+        return;
+    }
+    if (!pack_.Claim(row, entry, arena_, translated_, changed_))
+        pack_.failed_.store(true, std::memory_order_relaxed);
+}
+
+void TablePack::Gather(std::vector<Placer>& placers) {
+    for (Placer& placer : placers) {
+        misplaced_.insert(misplaced_.end(), placer.misplaced_.begin(), placer.misplaced_.end());
+        arenas_.push_back(std::move(placer.arena_));
+        translated_ += placer.translated_;
+        changed_ = changed_ || placer.changed_;
+    }
+}
+
+void TablePack::Reset() {
+    texts_.Clear();
+    lines_.Clear();
+    misplaced_.clear();
+    arenas_.clear();
+    arenas_.emplace_back();
+    failed_ = false;
+    translated_ = 0;
+    changed_ = false;
+}
+
+std::string_view TablePack::IntendedText(std::uint32_t index) const {
+    const Text translation = texts_[index];
+    if (translation.data != nullptr) return {translation.data, translation.size};
+    return table_.Text(table_.Entry(index).offset);
+}
+
+void TablePack::WriteTo(Output& out, const std::string& path) const {
+    if (!changed_) {
+        out.Write(table_.Bytes());
+        return;
+    }
+    const std::uint32_t count = table_.Count();
+    const std::uint64_t start = kHeaderSize + std::uint64_t{kEntrySize} * count;
+    const unsigned parts = PartsFor(count, 1 << 16);
+    const auto range = [&](unsigned part) {
+        return std::pair<std::uint32_t, std::uint32_t>(count * std::uint64_t{part} / parts,
+                                                       count * std::uint64_t{part + 1} / parts);
+    };
+
+    // Each text's hash and size, worked out in parts.
+    ZeroedArray<std::uint32_t> hashes(count), sizes(count);
+    RunParts(parts, [&](unsigned part) {
+        const std::hash<std::string_view> hash;
+        for (auto [i, end] = range(part); i < end; ++i) {
+            const std::string_view text = IntendedText(i);
+            hashes[i] = static_cast<std::uint32_t>(hash(text));
+            sizes[i] = static_cast<std::uint32_t>(text.size());
+        }
+    });
+    // Each entry's owner: the first entry with the same text. A part takes the hashes that
+    // fall to it, in entry order, so equal texts always meet in the same part.
+    ZeroedArray<std::uint32_t> owner(count);
+    RunParts(parts, [&](unsigned part) {
+        std::size_t capacity = 16;
+        while (capacity < std::size_t{count} * 2 / parts + 16) capacity *= 2;
+        std::vector<std::uint32_t> slots(capacity);  // 1 + the owner; 0 is empty
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t h = hashes[i];
+            if ((std::uint64_t{h} * parts) >> 32 != part) continue;
+            for (std::size_t at = h & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
+                const std::uint32_t slot = slots[at];
+                if (slot == 0) {
+                    slots[at] = i + 1;
+                    owner[i] = i;
+                    break;
+                }
+                const std::uint32_t other = slot - 1;
+                if (hashes[other] == h && sizes[other] == sizes[i] &&
+                    IntendedText(other) == IntendedText(i)) {
+                    owner[i] = other;
+                    break;
+                }
+            }
+        }
+    });
+    // The pool holds each owner's text in entry order: offsets by a sum over the parts, then
+    // every entry takes its owner's.
+    std::vector<std::uint64_t> partSize(parts);
+    RunParts(parts, [&](unsigned part) {
+        std::uint64_t size = 0;
+        for (auto [i, end] = range(part); i < end; ++i)
+            if (owner[i] == i) size += sizes[i] + 1;
+        partSize[part] = size;
+    });
+    std::uint64_t poolSize = 0;
+    for (std::uint64_t& size : partSize) {
+        const std::uint64_t before = poolSize;
+        poolSize += size;
+        size = before;  // now where the part's texts begin
+    }
+    ZeroedArray<std::uint32_t> offsets(count);  // counted from the pool's start
+    std::vector<std::uint64_t> lastText(parts);
+    RunParts(parts, [&](unsigned part) {
+        std::uint64_t at = partSize[part];
+        for (auto [i, end] = range(part); i < end; ++i) {
+            if (owner[i] != i) continue;
+            offsets[i] = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(at, std::numeric_limits<std::uint32_t>::max()));
+            lastText[part] = at;
+            at += sizes[i] + 1;
+        }
+    });
+    const std::uint64_t last = *std::max_element(lastText.begin(), lastText.end());
+    if (count > 0 && (start + last > kLargestTextOffset || start + poolSize > (1ull << 32)))
+        throw ZeltError::Bad(path, "the texts do not fit: a text offset would pass 0x7FFFFFFF");
+    RunParts(parts, [&](unsigned part) {
+        for (auto [i, end] = range(part); i < end; ++i)
+            if (owner[i] != i) offsets[i] = offsets[owner[i]];
+    });
+
+    std::string batch(table_.Signature());
+    AppendU32BE(batch, count);
+    out.Write(batch);
+    ZeroedArray<char> entries(std::size_t{kEntrySize} * count);
+    RunParts(parts, [&](unsigned part) {
+        for (auto [i, end] = range(part); i < end; ++i) {
+            char* at = entries.begin() + std::size_t{kEntrySize} * i;
+            const std::uint32_t values[2] = {table_.HashAt(i),
+                                             static_cast<std::uint32_t>(start + offsets[i])};
+            for (int v = 0; v < 2; ++v)
+                for (int b = 0; b < 4; ++b)
+                    at[4 * v + b] = static_cast<char>(values[v] >> (24 - 8 * b));
+        }
+    });
+    out.Write({entries.begin(), entries.size()});
+    static constexpr char kNul[1] = {};
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (owner[i] != i) continue;
+        out.Write(IntendedText(i));
+        out.Write({kNul, 1});
+    }
+    table_.CheckIntact();
+}
+
+void TablePack::CheckWritten(std::string_view bytes, const std::string& path,
+                             const std::function<void(std::string_view)>& done) const {
+    const auto fail = [&](const std::string& what) {
+        return ZeltError::Bad(path, "reading the new table back " + what + "; it was not written");
+    };
+    if (!changed_) {
+        if (bytes != table_.Bytes()) throw fail("does not give the template's bytes");
+        return;
+    }
+    const StringTable written(bytes, path);
+    if (written.Signature() != table_.Signature() || written.Count() != table_.Count() ||
+        written.WholeEntries() != table_.Count())
+        throw fail("does not give the template's header");
+    // In parts at once; what a step of entries read is let go after it, so the new table
+    // never has to be in memory whole.
+    const std::uint32_t count = table_.Count();
+    const unsigned parts = PartsFor(count, 1 << 16);
+    std::vector<std::optional<std::uint32_t>> wrong(parts);
+    RunParts(parts, [&](unsigned part) {
+        const std::uint32_t begin = count * std::uint64_t{part} / parts;
+        const std::uint32_t end = count * std::uint64_t{part + 1} / parts;
+        for (std::uint32_t step = begin; step < end; step += kCheckStep) {
+            const std::uint32_t stop = std::min(end, step + kCheckStep);
+            std::size_t low = bytes.size(), high = 0;
+            for (std::uint32_t i = step; i < stop; ++i) {
+                const TableEntry entry = written.Entry(i);
+                const std::string_view text = written.Text(entry.offset);
+                if (entry.hash != table_.HashAt(i) || text != IntendedText(i)) {
+                    wrong[part] = i;
+                    return;
+                }
+                low = std::min<std::size_t>(low, entry.offset);
+                high = std::max<std::size_t>(high, entry.offset + text.size() + 1);
+            }
+            if (done) {
+                done(bytes.substr(kHeaderSize + std::size_t{kEntrySize} * step,
+                                  std::size_t{kEntrySize} * (stop - step)));
+                if (low < high) done(bytes.substr(low, std::min(high, bytes.size()) - low));
+            }
+        }
+    });
+    for (const std::optional<std::uint32_t>& index : wrong)
+        if (index) throw fail("gives entry " + std::to_string(*index) + " another text");
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// What every translation parser's fuzz target checks: arbitrary bytes never crash the parser
+// and give only rows a table can take; and a table made of the bytes, exported and parsed
+// again, names its entries exactly and packs back into the same bytes, untranslated and with
+// each text copied as its own translation.
+
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "translation_fixtures.h"
+#include "translation_formats.h"
+#include "utf8.h"
+#include "zelt_error.h"
+
+namespace translation_fuzz {
+
+inline CollectedRows Parse(std::string_view format, std::string_view bytes) {
+    return Collect([&](TextArena& arena, const RowSink& sink) {
+        FindTranslationFormat(format)->parse(bytes, "tr", arena, sink);
+    });
+}
+
+inline void CheckRow(const TranslationRow& row) {
+    if (row.line == 0) std::abort();
+    if (!IsValidUtf8(row.translation)) std::abort();
+    if (row.translation.find('\0') != std::string_view::npos) std::abort();
+}
+
+inline int Run(std::string_view format, const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    try {
+        for (const TranslationRow& row : Parse(format, bytes).rows) CheckRow(row);
+    } catch (const ZeltError&) {
+    }
+
+    const std::string table = TableFromBytes(bytes);
+    const std::vector<ReadEntry> entries = ReadEntries(table);
+    std::vector<std::string> notes;
+    const std::string exported = ExportAs(table, format, &notes);
+    std::set<std::uint32_t> named;
+    for (const TranslationRow& row : Parse(format, exported).rows) {
+        CheckRow(row);
+        if (row.index >= entries.size() || !row.translation.empty() || row.fuzzy) std::abort();
+        if (row.hash != entries[row.index].hash) std::abort();
+        if (!named.insert(row.index).second) std::abort();
+    }
+    // Every entry is named once, but for the texts left out: empty ones, and those with a note.
+    std::size_t expected = 0;
+    for (const ReadEntry& entry : entries) expected += format == "json" || !entry.text.empty();
+    if (named.size() + notes.size() != expected) std::abort();
+
+    const PackOutcome untouched = PackAs(table, format, exported);
+    if (untouched.bytes != table || !untouched.misplaced.empty()) std::abort();
+    const PackOutcome copied =
+        PackAs(table, format, CopiedIntoTranslation(table, exported, format));
+    if (copied.bytes != table || !copied.misplaced.empty()) std::abort();
+    return 0;
+}
+
+}  // namespace translation_fuzz

@@ -1,0 +1,84 @@
+// An export cut into chunks on several threads gives the bytes and notes of one walk, also when
+// the walk fails part way.
+#include "entry_export.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "label_dictionary.h"
+#include "label_hash.h"
+#include "output_file.h"
+#include "string_table_writer.h"
+#include "translation_fixtures.h"
+#include "zelt_error.h"
+
+namespace {
+
+// Three chunks and more: the same label and text again and again (po must make each msgctxt
+// unique across chunks), texts no format leaves out and texts csv and po leave out.
+std::string ManyEntries(std::uint32_t count, std::optional<std::uint32_t> cutAt = {}) {
+    StringTableWriter writer;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t hash = i % 4 == 0 ? HashLabel("menu.start") : i % 1000;
+        const std::string text = i % 4 == 0     ? "Same"
+                                 : i % 997 == 0 ? "\xC3\x28"
+                                 : i % 991 == 0 ? ""
+                                                : "Entry " + std::to_string(i % 5000);
+        writer.Add(hash, text);
+    }
+    std::string table = writer.Bytes();
+    if (cutAt) {
+        // The entry table ends after entry *cutAt - 1: its texts are gone, the count stays.
+        table.resize(8 + 8 * std::size_t{*cutAt});
+    }
+    return table;
+}
+
+struct Exported {
+    std::string bytes;
+    std::vector<std::string> notes;
+    std::string error;
+};
+
+Exported Export(const std::string& table, const ExportFormat& format, unsigned threads) {
+    const StringTable entries(table, "t.ZELT");
+    LabelDictionary labels;
+    labels.LoadBytes(std::string(kTranslationList));
+    labels.BuildIndex();
+    Exported run;
+    StringOutput out;
+    try {
+        ExportEntries(entries, labels, format, {"t.ZELT", &run.notes}, out, threads);
+    } catch (const ZeltError& error) {
+        run.error = CommandLineText(error);
+    }
+    run.bytes = out.Bytes();
+    return run;
+}
+
+TEST(ExportEntries, ChunksOnThreadsGiveWhatOneWalkGives) {
+    const std::string whole = ManyEntries(30000);
+    const std::string cut = ManyEntries(30000, 20000);
+    for (const ExportFormat& format : ExportFormats()) {
+        SCOPED_TRACE(format.name);
+        const Exported alone = Export(whole, format, 1);
+        const Exported chunked = Export(whole, format, 5);
+        EXPECT_EQ(chunked.bytes, alone.bytes);
+        EXPECT_EQ(chunked.notes, alone.notes);
+        EXPECT_EQ(chunked.error, "");
+        const Exported cutAlone = Export(cut, format, 1);
+        const Exported cutChunked = Export(cut, format, 5);
+        EXPECT_EQ(cutChunked.error,
+                  "t.ZELT: entry 20000 (offset 160008): lies beyond the end of the file "
+                  "(record count 30000)");
+        EXPECT_EQ(cutChunked.error, cutAlone.error);
+        EXPECT_EQ(cutChunked.bytes, cutAlone.bytes) << "the entries before the failure, no more";
+        EXPECT_EQ(cutChunked.notes, cutAlone.notes);
+    }
+    const Exported po = Export(whole, *FindExportFormat("po"), 5);
+    EXPECT_NE(po.bytes.find("msgctxt \"menu.start #29996\"\nmsgid \"Same\""), std::string::npos);
+}
+
+}  // namespace

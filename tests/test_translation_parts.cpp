@@ -1,0 +1,131 @@
+// A translation read in parts at once places exactly what a reader in order places, and tells
+// the same errors and misplaced rows, also where a part could not be cut cleanly.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "label_hash.h"
+#include "output_file.h"
+#include "run_fixtures.h"
+#include "translation_fixtures.h"
+#include "translation_formats.h"
+#include "zelt_error.h"
+
+namespace {
+
+struct Outcome {
+    std::uint32_t translated = 0;
+    std::vector<std::string> misplaced;
+    std::string bytes;
+    std::string error;
+    bool operator==(const Outcome&) const = default;
+};
+
+// parts 1 reads in order, row by row, as the plain parser does.
+Outcome Read(const std::string& table, std::string_view format, const std::string& file,
+             unsigned parts) {
+    const StringTable entries(table, "t.ZELT");
+    TablePack pack(entries);
+    Outcome outcome;
+    try {
+        const TranslationFormat& reader = *FindTranslationFormat(format);
+        if (parts == 1) {
+            TextArena arena;
+            reader.parse(file, "tr", arena, [&](const TranslationRow& row) { pack.Place(row); });
+        } else {
+            pack.Read(reader, file, "tr", parts);
+        }
+    } catch (const ZeltError& error) {
+        outcome.error = CommandLineText(error);
+        return outcome;
+    }
+    outcome.translated = pack.Translated();
+    for (const MisplacedRow& row : pack.Misplaced())
+        outcome.misplaced.push_back(std::to_string(row.line) + ": " +
+                                    MisplacedText(row, entries, nullptr));
+    StringOutput out;
+    pack.WriteTo(out, "new.ZELT");
+    outcome.bytes = out.Bytes();
+    return outcome;
+}
+
+std::string Table() {
+    std::vector<TextEntry> entries;
+    for (std::uint32_t i = 0; i < 3000; ++i)
+        entries.push_back({i % 5 == 0 ? HashLabel("menu.start") : i,
+                           i % 7 == 0 ? "Line one\r\nline two " + std::to_string(i)
+                                      : "Text, \"" + std::to_string(i % 400) + "\""});
+    return MakeTable(entries);
+}
+
+// Replaces every occurrence of from in text.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The row that begins at the nth occurrence of marker, copied again at the end.
+std::string WithRowAgain(const std::string& file, const std::string& marker, int nth,
+                         const std::string& end) {
+    std::size_t at = 0;
+    for (int i = 0; i <= nth; ++i) at = file.find(marker, at + 1);
+    const std::size_t next = file.find(marker, at + 1);
+    const std::string row = file.substr(at, next - at);
+    return file.substr(0, file.size() - end.size()) + row + end;
+}
+
+TEST(TranslationParts, ReadInPartsItIsTheSameAsInOrder) {
+    const std::string table = Table();
+    struct Variant {
+        std::string name, format, file;
+    };
+    std::vector<Variant> variants;
+    for (const std::string format : {"csv", "po", "json"}) {
+        const std::string exported = ExportAs(table, format);
+        const std::string copied = CopiedIntoTranslation(table, exported, format);
+        variants.push_back({"copied", format, copied});
+        variants.push_back({"untranslated", format, exported});
+    }
+    const std::string csv = variants[0].file, po = variants[2].file, json = variants[4].file;
+    // A row twice, far apart: which one is first is a matter of order.
+    variants.push_back({"csv twice", "csv", WithRowAgain(csv, "\r\nt.ZELT:", 10, "")});
+    variants.push_back({"po twice", "po", WithRowAgain(po, "#. hash", 10, "")});
+    variants.push_back(
+        {"json twice", "json",
+         Replaced(json, "\n]\n", ",\n{\"index\": 10, \"translation\": \"x\"}\n]\n")});
+    // Rows for other entries and tables, spread over the file.
+    variants.push_back({"csv misplaced", "csv", Replaced(csv, ",00000002,", ",0000002A,")});
+    variants.push_back({"po misplaced", "po", Replaced(po, "#: t.ZELT:9\n", "#: t.ZELT:99999\n")});
+    variants.push_back({"json misplaced", "json",
+                        Replaced(json, "\"hash\": \"00000003\"", "\"hash\": \"0000002A\"")});
+    // An error in the middle of the file.
+    variants.push_back({"csv error", "csv", Replaced(csv, "t.ZELT:2000,", "t.ZELT:2000,,")});
+    variants.push_back(
+        {"po error", "po", Replaced(po, "#: t.ZELT:2000\n", "#: t.ZELT:2000\nmsgid\n")});
+    variants.push_back(
+        {"json error", "json", Replaced(json, "{\"index\": 2000,", "{\"index\": 2000,,")});
+    // Files whose line breaks do not end rows: comments apart from their entry, records with
+    // line breaks and stray quotes, objects over several lines.
+    variants.push_back({"po comments apart", "po", Replaced(po, "\n#: ", "\n\n#: ")});
+    variants.push_back({"csv quotes", "csv", Replaced(csv, ",Text", ",x\"y\n\"z\",Text")});
+    variants.push_back(
+        {"json objects over lines", "json",
+         Replaced(Replaced(json, "{\"index\"", "{\"x\": [1,\n{\"a\": 2},\n{}],\n\"index\""),
+                  ", \"translation\"", ",\n\"translation\"")});
+    for (const Variant& variant : variants) {
+        SCOPED_TRACE(variant.name);
+        const Outcome inOrder = Read(table, variant.format, variant.file, 1);
+        // What each kind of variant is made to give, read in order.
+        const bool error = variant.name.ends_with("error");
+        const bool misplaced =
+            variant.name.ends_with("twice") || variant.name.ends_with("misplaced");
+        EXPECT_EQ(inOrder.error.empty(), !error) << inOrder.error;
+        EXPECT_EQ(inOrder.misplaced.empty(), !misplaced);
+        EXPECT_EQ(Read(table, variant.format, variant.file, 4), inOrder);
+        EXPECT_EQ(Read(table, variant.format, variant.file, 13), inOrder);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// Export, then pack: nothing translated gives the template's bytes back, whatever its layout;
+// translated entries read back as their translations and the rest as they were.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "label_hash.h"
+#include "output_file.h"
+#include "run_fixtures.h"
+#include "string_table_writer.h"
+#include "translation_fixtures.h"
+#include "zelt_error.h"
+
+namespace {
+
+const std::uint32_t kStart = HashLabel("menu.start");
+const std::uint32_t kQuit = HashLabel("menu.quit");
+const std::uint32_t kLetter = HashLabel("item.letter");
+
+struct Placed {
+    std::uint32_t hash;
+    std::uint32_t offset;  // counted from the start of the texts; past them for "past the end"
+};
+
+// A table laid out by hand: the entries point into blob, which follows the entry table as is.
+std::string LaidOut(const std::vector<Placed>& entries, const std::string& blob,
+                    std::string_view signature = "ZELT") {
+    StringTableWriter writer(signature);
+    const std::uint32_t start = 8 + 8 * static_cast<std::uint32_t>(entries.size());
+    for (const Placed& entry : entries) writer.AddAt(entry.hash, start + entry.offset);
+    writer.AppendRaw(blob);
+    return writer.Bytes();
+}
+
+struct Layout {
+    const char* name;
+    std::string table;
+};
+
+std::vector<Layout> Layouts() {
+    const std::string sample = ReadWholeFile(std::string(ZELT_SAMPLE_DIR) + "/sample.ZELT").value();
+    const std::string gaps = std::string("xx\0Start\0\xFF\xFE junk\0Quit\0", 22);
+    const auto in = [](const std::string& blob, std::string_view text) {
+        return static_cast<std::uint32_t>(blob.find(text));
+    };
+    return {
+        {"sample", sample},
+        {"shared offsets",
+         LaidOut({{kStart, 0}, {kQuit, 0}, {kLetter, 5}}, std::string("Back\0Quit\0", 10))},
+        {"tail of another text",
+         LaidOut({{kStart, 0}, {kQuit, 6}}, std::string("Start game\0", 11))},
+        {"gaps between texts",
+         LaidOut({{kStart, in(gaps, "Start")}, {kQuit, in(gaps, "Quit")}}, gaps)},
+        {"duplicate hashes", MakeTable({{kStart, "Same"}, {kStart, "Same"}, {kStart, "Other"}})},
+        {"empty texts", LaidOut({{kStart, 0}, {kQuit, 1}, {kLetter, 99}}, std::string("\0x\0", 3))},
+        {"CR LF and lone CR", MakeTable({{kLetter, "Line one\r\nLine two"},
+                                         {kStart, "lone\rCR"},
+                                         {kQuit, "mixed\r\nand\nLF"},
+                                         {7, "ends in CR LF\r\n"}})},
+        {"not valid UTF-8", MakeTable({{kStart, "\xC3\x28"}, {kQuit, "ok"}, {3, "\xED\xA0\x80"}})},
+        {"bytes after the last text", LaidOut({{kStart, 0}}, std::string("Start\0trailing", 14))},
+        {"last text without NUL", LaidOut({{kStart, 0}}, "Start")},
+        {"any signature", LaidOut({{kStart, 0}}, std::string("Start\0", 6), "\x01\x02\x03\x04")},
+        {"no entries", MakeTable({})},
+        {"formulas and quotes", MakeTable({{kStart, "=1+1"},
+                                           {kQuit, "'=quoted"},
+                                           {3, "-minus"},
+                                           {4, "@at"},
+                                           {5, "+plus"},
+                                           {6, "a,b\"c\""},
+                                           {8, "''@two"}})},
+        {"control characters", MakeTable({{kStart, "tab\there"},
+                                          {kQuit, "\x01\x1F\x7F"},
+                                          {3, "back\\slash \\n"},
+                                          {4, "\"quoted\""}})},
+    };
+}
+
+TEST(TranslationRoundTrip, NothingTranslatedGivesTheTemplateBackByteForByte) {
+    for (const Layout& layout : Layouts()) {
+        for (const std::string_view format : {"csv", "po", "json"}) {
+            SCOPED_TRACE(std::string(layout.name) + " as " + std::string(format));
+            const std::string exported = ExportAs(layout.table, format);
+            const PackOutcome untouched = PackAs(layout.table, format, exported);
+            EXPECT_EQ(untouched.bytes, layout.table);
+            EXPECT_EQ(untouched.translated, 0u);
+            EXPECT_TRUE(untouched.misplaced.empty());
+            if (ReadEntries(layout.table).empty()) continue;
+            const std::string copied = CopiedIntoTranslation(layout.table, exported, format);
+            ASSERT_NE(copied, exported);
+            EXPECT_EQ(PackAs(layout.table, format, copied).bytes, layout.table)
+                << "each text given as its own translation changes nothing";
+        }
+    }
+}
+
+TEST(TranslationRoundTrip, TextsFormatsCannotCarryAreLeftOutWithANote) {
+    const std::string table = MakeTable({{kStart, "\xC3\x28"}, {kQuit, "lone\rCR"}, {3, "fine"}});
+    std::vector<std::string> notes;
+    ExportAs(table, "po", &notes);
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "t.ZELT: entry 0: its text is not valid UTF-8; left out of the po (pack "
+                         "keeps its bytes)",
+                         "t.ZELT: entry 1: its text has a CR without LF, which PO cannot carry; "
+                         "left out of the po (pack keeps its bytes)"}));
+    ExportAs(table, "csv", &notes);
+    EXPECT_EQ(notes, (std::vector<std::string>{"t.ZELT: entry 0: its text is not valid UTF-8; left "
+                                               "out of the csv (pack keeps its bytes)"}));
+    const std::string json = ExportAs(table, "json", &notes);
+    EXPECT_TRUE(notes.empty());
+    EXPECT_NE(json.find("{\"index\": 0, \"hash\": \"" + PlainDigits(kStart) +
+                        "\", \"label\": \"menu.start\", \"bytes\": \"c328\"}"),
+              std::string::npos)
+        << json;
+}
+
+// The same three translations in each format: a letter of two lines, a shared text, and one that
+// equals another entry's text.
+struct Translated {
+    std::string_view format;
+    std::string file;
+};
+
+std::vector<Translated> TranslatedFiles() {
+    const std::string start = PlainDigits(kStart), quit = PlainDigits(kQuit),
+                      letter = PlainDigits(kLetter);
+    return {
+        {"csv",
+         "location,source,target,ID,fuzzy,context,translator_comments,developer_comments\r\n"
+         "t.ZELT:0,Start,Quit to desktop," +
+             start +
+             ",,menu.start,,\r\n"
+             "t.ZELT:1,\"Dear Mira,\r\nthe bridge is open.\",\"Liebe Mira,\r\ndie Brücke ist "
+             "offen.\"," +
+             letter +
+             ",,item.letter,,\r\n"
+             "t.ZELT:2,Quit to desktop,Beenden," +
+             quit + ",,menu.quit,,\r\n"},
+        {"po",
+         "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+         "#. hash 0x" +
+             start +
+             "\n#: t.ZELT:0\nmsgctxt \"menu.start\"\nmsgid \"Start\"\n"
+             "msgstr \"Quit to desktop\"\n\n"
+             "#. hash 0x" +
+             letter +
+             "\n#: t.ZELT:1\nmsgctxt \"item.letter\"\nmsgid \"\"\n"
+             "\"Dear Mira,\\n\"\n\"the bridge is open.\"\nmsgstr \"\"\n\"Liebe Mira,\\n\"\n"
+             "\"die Brücke ist offen.\"\n\n"
+             "#. hash 0x" +
+             quit +
+             "\n#: t.ZELT:2\nmsgctxt \"menu.quit\"\nmsgid \"Quit to desktop\"\n"
+             "msgstr \"Beenden\"\n"},
+        {"json", "[\n{\"index\": 0, \"hash\": \"" + start +
+                     "\", \"translation\": \"Quit to desktop\"},\n"
+                     "{\"index\": 1, \"hash\": \"" +
+                     letter +
+                     "\", \"translation\": \"Liebe Mira,\\r\\ndie Br\\u00fccke ist offen.\"},\n"
+                     "{\"index\": 2, \"hash\": \"" +
+                     quit +
+                     "\", \"text\": \"Quit to desktop\", "
+                     "\"translation\": \"Beenden\"}\n]\n"},
+    };
+}
+
+TEST(TranslationRoundTrip, TranslatedEntriesReadBackAsTranslatedAndTheRestAsBefore) {
+    const std::string blob = std::string(
+        "Start\0Dear Mira,\r\nthe bridge is open.\0"
+        "Quit to desktop\0\xC3\x28\0",
+        57);
+    const auto at = [&](std::string_view text) {
+        return static_cast<std::uint32_t>(blob.find(text));
+    };
+    const std::string table = LaidOut({{kStart, 0},
+                                       {kLetter, at("Dear")},
+                                       {kQuit, at("Quit")},
+                                       {7, at("Quit")},
+                                       {8, at("\xC3")},
+                                       {kStart, at("\xC3") + 2}},
+                                      blob, "LANG");
+    for (const Translated& translated : TranslatedFiles()) {
+        SCOPED_TRACE(translated.format);
+        const PackOutcome outcome = PackAs(table, translated.format, translated.file);
+        EXPECT_TRUE(outcome.misplaced.empty());
+        EXPECT_EQ(outcome.translated, 3u);
+        EXPECT_EQ(ReadEntries(outcome.bytes),
+                  (std::vector<ReadEntry>{{kStart, "Quit to desktop"},
+                                          {kLetter, "Liebe Mira,\r\ndie Brücke ist offen."},
+                                          {kQuit, "Beenden"},
+                                          {7, "Quit to desktop"},
+                                          {8, "\xC3\x28"},
+                                          {kStart, ""}}));
+        const StringTable packed(outcome.bytes);
+        EXPECT_EQ(packed.Signature(), "LANG");
+        EXPECT_EQ(packed.Entry(0).offset, packed.Entry(3).offset) << "identical texts stored once";
+    }
+}
+
+// An Output that only counts, for a table too large to keep.
+class CountingOutput : public Output {
+  public:
+    void Write(std::string_view bytes) override { size += bytes.size(); }
+    std::uint64_t size = 0;
+};
+
+TEST(TranslationRoundTrip, TextsPastTheLargestOffsetFailInsteadOfWrapping) {
+    constexpr std::uint32_t kEntries = 129;
+    constexpr std::size_t kText = std::size_t{16} << 20;  // 129 x 16 MiB passes 0x7FFFFFFF
+    std::vector<TextEntry> entries;
+    for (std::uint32_t i = 0; i < kEntries; ++i) entries.push_back({i, "x"});
+    const std::string table = MakeTable(entries);
+    // Distinct translations, each a window into one buffer, so nothing is copied.
+    std::string buffer(kText + kEntries, 'a');
+    std::uint32_t random = 1;
+    for (char& c : buffer) {
+        random = random * 1103515245u + 12345u;
+        c = static_cast<char>('a' + (random >> 16) % 26);
+    }
+    const StringTable entriesView(table, "t.ZELT");
+    TablePack pack(entriesView);
+    for (std::uint32_t i = 0; i < kEntries; ++i) {
+        TranslationRow row;
+        row.line = i + 2;
+        row.index = i;
+        row.translation = std::string_view(buffer).substr(i, kText);
+        pack.Place(row);
+    }
+    CountingOutput out;
+    try {
+        pack.WriteTo(out, "new.ZELT");
+        FAIL() << "a table past 0x7FFFFFFF was written";
+    } catch (const ZeltError& error) {
+        EXPECT_EQ(CommandLineText(error),
+                  "new.ZELT: the texts do not fit: a text offset would pass 0x7FFFFFFF");
+    }
+    EXPECT_EQ(out.size, 0u);
+}
+
+}  // namespace
