@@ -4,8 +4,8 @@
 check_layout() {
     local expected=$1 actual missing extra
     actual=$(sort -u)
-    missing=$(grep -v '^[#?]' "$expected" | sort | comm -23 - <(echo "$actual"))
-    extra=$(comm -13 <(grep -v '^#' "$expected" | sed 's/^?//' | sort) <(echo "$actual"))
+    missing=$(grep -v '^#' "$expected" | sort | comm -23 - <(echo "$actual"))
+    extra=$(comm -13 <(grep -v '^#' "$expected" | sort) <(echo "$actual"))
     [[ -z $missing && -z $extra ]] && return 0
     [[ -n $missing ]] && echo "FAIL: not installed:"$'\n'"$missing"
     [[ -n $extra ]] && echo "FAIL: installed but not in the layout:"$'\n'"$extra"

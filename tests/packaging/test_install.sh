@@ -44,37 +44,71 @@ handler=$("${desktop_env[@]}" xdg-mime query default application/x-velmora-zelt)
 [[ $handler == velmora-zelt-parser.desktop ]] || fail "xdg-mime's default handler is '$handler'"
 
 # Man pages: rendered without a single warning, as lintian's check renders them.
-for page in velmora-zelt-parser zelt2txt; do
+for page in velmora-zelt-parser zelt2txt zelt; do
     warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
         man --warnings -E UTF-8 -l -Tutf8 -Z "$share/man/man1/$page.1.gz" 2>&1 >/dev/null)
     [[ -z $warnings ]] || fail "man -l $page.1: $warnings"
 done
 
-# Bash completion, as bash would call it for the line typed so far.
-mkdir -p "$work/tables/sub" && touch "$work/tables/"{a.ZELT,b.zelt,c.txt}
-completions=$(cd "$work/tables" && bash -c '
-    source /usr/share/bash-completion/bash_completion
-    source "$1"
+# Bash completion, as bash would call it for the line typed so far: one line per typed line,
+# the line, "|" and the sorted completions.
+mkdir -p "$work/tables/sub" && touch "$work/tables/"{a.ZELT,b.zelt,c.txt,d.po,e.csv}
+complete_lines() {
+    local program=$1
     shift
-    for line; do
-        COMP_LINE=$line COMP_POINT=${#line}
-        read -r -a COMP_WORDS <<<"$line"
-        [[ $line == *" " ]] && COMP_WORDS+=("")
-        COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-        COMPREPLY=()
-        _zelt2txt zelt2txt "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}" 2>/dev/null
-        printf "%s|" "$line"; printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "; echo
-    done' completion "$share/bash-completion/completions/zelt2txt" \
-    "zelt2txt --r" "zelt2txt " "zelt2txt --output-dir " "zelt2txt --labels " "zelt2txt --hash " \
-    "zelt2txt -- -")
-expected_completions='zelt2txt --r|--rows 
+    (cd "$work/tables" && bash -c '
+        source /usr/share/bash-completion/bash_completion
+        source "$1"
+        function=_$2
+        shift 2
+        for line; do
+            COMP_LINE=$line COMP_POINT=${#line}
+            read -r -a COMP_WORDS <<<"$line"
+            [[ $line == *" " ]] && COMP_WORDS+=("")
+            COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+            COMPREPLY=()
+            "$function" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" \
+                "${COMP_WORDS[COMP_CWORD - 1]}" 2>/dev/null
+            printf "%s|" "$line"; printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "; echo
+        done' completion "$share/bash-completion/completions/$program" "$program" "$@")
+}
+check_completions() {
+    local program=$1 expected=$2 got
+    shift 2
+    got=$(complete_lines "$program" "$@")
+    [[ $got == "$expected" ]] ||
+        fail "bash completion of $program:"$'\n'"$(diff <(echo "$expected") <(echo "$got"))"
+}
+check_completions zelt2txt 'zelt2txt --r|--rows 
 zelt2txt |a.ZELT b.zelt sub 
 zelt2txt --output-dir |sub 
-zelt2txt --labels |a.ZELT b.zelt c.txt sub 
+zelt2txt --labels |a.ZELT b.zelt c.txt d.po e.csv sub 
 zelt2txt --hash | 
-zelt2txt -- -| '
-[[ $completions == "$expected_completions" ]] ||
-    fail "bash completion:"$'\n'"$(diff <(echo "$expected_completions") <(echo "$completions"))"
+zelt2txt -- -| ' \
+    "zelt2txt --r" "zelt2txt " "zelt2txt --output-dir " "zelt2txt --labels " "zelt2txt --hash " \
+    "zelt2txt -- -"
+check_completions zelt 'zelt |crack diff export grep hash help labels pack verify 
+zelt p|pack 
+zelt export --format |csv json po pot tsv txt 
+zelt pack --format |csv json po pot 
+zelt diff --format |json text 
+zelt export --output-dir |sub 
+zelt export --labels L |a.ZELT b.zelt sub 
+zelt pack --template |a.ZELT b.zelt sub 
+zelt pack --template a.ZELT -o n.ZELT |d.po e.csv sub 
+zelt grep --lab|--label --labels= 
+zelt grep -i | 
+zelt grep -i key |a.ZELT b.zelt sub 
+zelt hash | 
+zelt help |crack diff export grep hash labels pack verify 
+zelt crack --pattern | 
+zelt verify -- -| 
+zelt --v|--version ' \
+    "zelt " "zelt p" "zelt export --format " "zelt pack --format " "zelt diff --format " \
+    "zelt export --output-dir " "zelt export --labels L " "zelt pack --template " \
+    "zelt pack --template a.ZELT -o n.ZELT " "zelt grep --lab" "zelt grep -i " \
+    "zelt grep -i key " "zelt hash " "zelt help " "zelt crack --pattern " "zelt verify -- -" \
+    "zelt --v"
 
 # The installed programs, run from another directory by a user with a fresh HOME.
 fresh=$work/home
