@@ -122,11 +122,12 @@ void MappedFile::ReleaseResidentPages() const {
 void MappedFile::Release(std::string_view range) const {
     if (!mapped_ || range.empty()) return;
     // Whole pages inside the range only: madvise works on pages.
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto from = reinterpret_cast<std::uintptr_t>(range.data());
-    const std::uintptr_t begin = (from + page - 1) / page * page;
-    const std::uintptr_t end = (from + range.size()) / page * page;
-    if (begin < end) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t misaligned = reinterpret_cast<std::uintptr_t>(range.data()) % page;
+    const std::size_t skip = misaligned == 0 ? 0 : page - misaligned;
+    if (range.size() <= skip) return;
+    const std::size_t length = (range.size() - skip) / page * page;
+    if (length > 0) ::madvise(const_cast<char*>(range.data() + skip), length, MADV_DONTNEED);
 }
 
 MappedFile::~MappedFile() {

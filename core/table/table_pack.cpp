@@ -44,7 +44,7 @@ std::uint32_t LineNumber(std::uint64_t line) {
 
 std::string MisplacedText(const MisplacedRow& row, const StringTable& table,
                           const LabelDictionary* labels) {
-    const std::string entry = "entry " + std::to_string(row.index);
+    std::string entry = "entry " + std::to_string(row.index);
     switch (row.kind) {
         case MisplacedRow::Kind::UnknownIndex:
             return entry + " is not in the template, which has " + std::to_string(table.Count()) +
