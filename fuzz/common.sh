@@ -19,7 +19,7 @@ build_fuzzers() {
     cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELT_FUZZ=ON -DZELT_WERROR=ON -DZELT_BUILD_UI=OFF \
         -DZELT_BUILD_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$build" -j "${ZELT_JOBS:-8}" --target "${targets[@]}" fuzz_make_corpus
+    cmake --build "$build" -j "${ZELT_JOBS:-$(nproc)}" --target "${targets[@]}" fuzz_make_corpus
 }
 
 # Executions that a finished libFuzzer log reports, summed over its jobs.

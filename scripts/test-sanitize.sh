@@ -5,7 +5,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZELT_ASAN_DIR:-$root/build-asan}
-jobs=${ZELT_JOBS:-8}
+jobs=${ZELT_JOBS:-$(nproc)}
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 [[ -f $build/CMakeCache.txt ]] && generator=()

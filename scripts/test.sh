@@ -38,7 +38,8 @@ tests_stage() {
 }
 
 run_stage tests tests_stage
-run_stage tidy "$root/scripts/tidy.sh"
+# Over this build's compile database, so nothing is compiled a second time for it.
+run_stage tidy env ZELT_TIDY_DIR="$build" "$root/scripts/tidy.sh"
 run_stage sanitize "$root/scripts/test-sanitize.sh"
 run_stage fuzz "$root/scripts/fuzz-smoke.sh"
 
