@@ -235,8 +235,13 @@ class PoReader {
             Unescape(body, nullptr);  // only checked: pack uses the msgstr alone
             return;
         }
-        if (pieces_++ == 0 && body.find('\\') == std::string_view::npos) {
-            entry_.translation = body;  // the common case: one plain string, used in place
+        // The common case, one plain string, is used in place; a quote or a NUL in it is
+        // refused by Unescape as in any other string.
+        const bool plain = body.find('\\') == std::string_view::npos &&
+                           body.find('"') == std::string_view::npos &&
+                           body.find('\0') == std::string_view::npos;
+        if (pieces_++ == 0 && plain) {
+            entry_.translation = body;
             translationOwned_ = false;
             return;
         }
@@ -265,12 +270,15 @@ class PoReader {
             for (; run + 8 <= body.size(); run += 8) {  // eight bytes at a time while plain
                 std::uint64_t word;
                 std::memcpy(&word, body.data() + run, 8);
-                if (HasByte(word, '"') || HasByte(word, '\\')) break;
+                if (HasByte(word, '"') || HasByte(word, '\\') || HasByte(word, '\0')) break;
             }
-            while (run < body.size() && body[run] != '"' && body[run] != '\\') ++run;
+            while (run < body.size() && body[run] != '"' && body[run] != '\\' && body[run] != '\0')
+                ++run;
             if (out != nullptr) out->append(body.substr(i, run - i));
             if (run == body.size()) return;
             i = run;
+            // A table's texts end at a NUL, so a translation cannot hold one.
+            if (body[i] == '\0') Fail("a NUL byte inside a string");
             if (body[i] == '"') Fail("a quote inside a string must be written \\\"");
             if (++i >= body.size()) Fail("a backslash ends the string");
             const char e = body[i];
