@@ -13,6 +13,7 @@ jobs=${ZELT_JOBS:-$(nproc)}
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 stages=()
+declare -A took
 status=0
 
 # Runs one stage with its output shown and kept for the closing summary.
@@ -21,10 +22,12 @@ run_stage() {
     shift
     stages+=("$name")
     echo "== $name"
+    local start=$SECONDS
     if ! "$@" 2>&1 | tee "$logs/$name.log"; then
         echo "== $name FAILED"
         status=1
     fi
+    took[$name]=$((SECONDS - start))
 }
 
 tests_stage() {
@@ -45,6 +48,9 @@ run_stage fuzz "$root/scripts/fuzz-smoke.sh"
 
 # The closing lines: each stage's verdict, with CTest's own summary lines last.
 echo "== Summary"
+for name in "${stages[@]}"; do
+    echo "$name: ${took[$name]} s"
+done
 for name in "${stages[@]}"; do
     grep -q '% tests passed, ' "$logs/$name.log" && continue
     grep -E '^(fuzz-smoke|clang-tidy): ' "$logs/$name.log" ||
