@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "label_names.h"
-#include "mapped_file.h"
 #include "string_table.h"
 #include "table_inputs.h"
 #include "table_job.h"
@@ -33,7 +32,7 @@ ReadTables ReadTableHashInputs(const std::vector<std::string>& operands, unsigne
 
 bool ReadLabelNames(const std::string& path, LabelNames& names, const CommandContext& context) {
     try {
-        names = LabelNames(ReadWholeFile(path, LockMode::Shared), path);
+        names = LabelNames::FromFile(path);
         return true;
     } catch (const ZeltError& error) {
         Print(context.err, ErrorLine(error));

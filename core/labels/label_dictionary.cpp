@@ -1,11 +1,9 @@
 #include "label_dictionary.h"
 
-#include <utility>
 #include <vector>
 
 #include "conversion_view.h"
 #include "label_hash.h"
-#include "mapped_file.h"
 #include "parallel_parts.h"
 #include "zelt_error.h"
 
@@ -13,14 +11,14 @@ void LabelDictionary::Load(const std::string& path) {
     names_ = LabelNames();
     index_.Clear();
     path_ = path;
-    names_ = LabelNames(ReadWholeFile(path, LockMode::Shared), path);
+    names_ = LabelNames::FromFile(path);
 }
 
-void LabelDictionary::LoadBytes(std::string bytes, const std::string& path) {
+void LabelDictionary::LoadBytes(std::string_view bytes, const std::string& path) {
     names_ = LabelNames();
     index_.Clear();
     path_ = path;
-    names_ = LabelNames(std::move(bytes), path);
+    names_ = LabelNames(bytes, path);
 }
 
 template <typename Turn>

@@ -19,7 +19,7 @@ class LabelDictionary {
     // one and ZeltError CannotOpen (or InputTooLarge, LabelListTooLarge) is thrown.
     void Load(const std::string& path);
     // The same from bytes in memory; path only names the list in errors.
-    void LoadBytes(std::string bytes, const std::string& path = {});
+    void LoadBytes(std::string_view bytes, const std::string& path = {});
 
     // Indexes lines 0 .. Count-2 (the last line is never indexed), the earliest line of a hash
     // winning. With a view, its title carries " [Please, Wait!]" meanwhile and it gets one turn

@@ -3,63 +3,88 @@
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
 
+#include "mapped_file.h"
 #include "parallel_parts.h"
 #include "zelt_error.h"
 
 namespace {
 
-std::string_view UpToFirstNul(std::string_view bytes) {
-    // An empty view may carry a null pointer, which memchr must not see.
-    if (bytes.empty()) return bytes;
-    const void* nul = std::memchr(bytes.data(), 0, bytes.size());
-    if (!nul) return bytes;
-    return bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()));
-}
-
 // True when a line begins at pos (0 < pos < size): after an LF, or after a CR that no LF
 // follows. CR LF, a lone CR and a lone LF each end one line.
-bool BeginsLine(const std::string& bytes, std::size_t pos) {
+bool BeginsLine(const char* bytes, std::size_t pos) {
     return bytes[pos - 1] == '\n' || (bytes[pos - 1] == '\r' && bytes[pos] != '\n');
 }
 
 }  // namespace
 
-LabelNames::LabelNames(std::string bytes, const std::string& path) : bytes_(std::move(bytes)) {
-    bytes_.resize(UpToFirstNul(bytes_).size());
-    if (bytes_.size() > std::numeric_limits<std::uint32_t>::max()) {
+LabelNames::LabelNames(std::string_view bytes, const std::string& path) {
+    CopyBytes(bytes);
+    Split(path);
+}
+
+LabelNames LabelNames::FromFile(const std::string& path) {
+    const MappedFile file(path, LockMode::Shared);
+    LabelNames names;
+    names.CopyBytes(file.Bytes());
+    if (file.Cut()) throw ZeltError::Of(ErrorKind::TableCut, path);
+    names.Split(path);
+    return names;
+}
+
+void LabelNames::CopyBytes(std::string_view bytes) {
+    // An empty view may carry a null pointer, which memcpy and memchr must not see.
+    if (bytes.empty()) return;
+    bytes_.reset(new char[bytes.size()]);
+    const unsigned parts = PartsFor(bytes.size(), std::size_t{1} << 20);
+    RunParts(parts, [&](unsigned part) {
+        const std::size_t begin = bytes.size() * part / parts;
+        const std::size_t end = bytes.size() * (part + 1) / parts;
+        std::memcpy(bytes_.get() + begin, bytes.data() + begin, end - begin);
+    });
+    const void* nul = std::memchr(bytes_.get(), 0, bytes.size());
+    size_ = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes_.get())
+                : bytes.size();
+}
+
+void LabelNames::Split(const std::string& path) {
+    if (size_ > std::numeric_limits<std::uint32_t>::max()) {
         throw ZeltError::Of(ErrorKind::LabelListTooLarge, path);
     }
     // A large list is split in parts at once: whether a line begins at a byte depends on the
     // byte before it alone, so each part finds the lines that begin inside it.
-    const std::size_t n = bytes_.size();
+    const char* bytes = bytes_.get();
+    const std::size_t n = size_;
     const unsigned parts = PartsFor(n, std::size_t{1} << 20);
     std::vector<std::vector<Slice>> found(parts);
     RunParts(parts, [&](unsigned part) {
         const std::size_t end = n * (part + 1) / parts;
         std::size_t pos = n * part / parts;
-        while (pos > 0 && pos < end && !BeginsLine(bytes_, pos)) ++pos;
+        while (pos > 0 && pos < end && !BeginsLine(bytes, pos)) ++pos;
         // Gathered here, not in found, whose vectors the parts share cache lines of.
         std::vector<Slice> lines;
         lines.reserve((end - pos) / 16);
         while (pos < end) {
             const std::size_t start = pos;
-            while (pos < n && bytes_[pos] != '\r' && bytes_[pos] != '\n') ++pos;
+            while (pos < n && bytes[pos] != '\r' && bytes[pos] != '\n') ++pos;
             lines.push_back(
                 {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(pos - start)});
-            if (pos < n && bytes_[pos] == '\r') ++pos;
-            if (pos < n && bytes_[pos] == '\n') ++pos;
+            if (pos < n && bytes[pos] == '\r') ++pos;
+            if (pos < n && bytes[pos] == '\n') ++pos;
         }
         found[part] = std::move(lines);
     });
-    std::size_t total = 0;
-    for (const std::vector<Slice>& part : found) total += part.size();
-    lines_.reserve(total);
-    for (const std::vector<Slice>& part : found)
-        lines_.insert(lines_.end(), part.begin(), part.end());
+    std::vector<std::size_t> first(parts + 1, 0);
+    for (unsigned part = 0; part < parts; ++part) first[part + 1] = first[part] + found[part].size();
+    count_ = first[parts];
+    lines_.reset(new Slice[count_]);
+    RunParts(parts, [&](unsigned part) {
+        std::copy(found[part].begin(), found[part].end(), lines_.get() + first[part]);
+    });
 }
 
 std::string_view LabelNames::Line(std::size_t index) const {
     const Slice& s = lines_[index];
-    return std::string_view(bytes_).substr(s.offset, s.length);
+    return {bytes_.get() + s.offset, s.length};
 }

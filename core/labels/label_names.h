@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,16 +12,18 @@
 class LabelNames {
   public:
     LabelNames() = default;
-    // Splits by the list's line rules. Text beyond what 32-bit slices can address throws
-    // ZeltError LabelListTooLarge naming path.
-    explicit LabelNames(std::string bytes, const std::string& path = {});
+    // Splits a copy of bytes by the list's line rules. Text beyond what 32-bit slices can
+    // address throws ZeltError LabelListTooLarge naming path.
+    explicit LabelNames(std::string_view bytes, const std::string& path = {});
+    // The same over the file at path, read under a shared lock; the errors of MappedFile.
+    static LabelNames FromFile(const std::string& path);
 
-    std::size_t Count() const { return lines_.size(); }
+    std::size_t Count() const { return count_; }
     std::string_view Line(std::size_t index) const;  // precondition: index < Count()
     // Cache hints for a later Line(index): its slice, then (once that is near) its bytes.
     void PrefetchSlice(std::size_t index) const { __builtin_prefetch(&lines_[index]); }
     void PrefetchBytes(std::size_t index) const {
-        __builtin_prefetch(bytes_.data() + lines_[index].offset);
+        __builtin_prefetch(bytes_.get() + lines_[index].offset);
     }
 
   private:
@@ -28,6 +31,13 @@ class LabelNames {
         std::uint32_t offset;
         std::uint32_t length;
     };
-    std::string bytes_;
-    std::vector<Slice> lines_;
+    // Fresh memory costs most of a large list's time as its pages are first touched, so the
+    // bytes and the slices are left uninitialised and filled by several threads at once.
+    void CopyBytes(std::string_view bytes);  // up to the first NUL
+    void Split(const std::string& path);
+
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+    std::unique_ptr<Slice[]> lines_;
+    std::size_t count_ = 0;
 };
