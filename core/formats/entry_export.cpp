@@ -34,7 +34,7 @@ class ChunkQueue {
     // The next chunk to format, or nothing once all are claimed or the export stops.
     std::optional<std::uint32_t> Claim() {
         std::unique_lock lock(mutex_);
-        changed_.wait(
+        claimable_.wait(
             lock, [&] { return stop_ || next_ >= chunks_ || next_ < written_ + slots_.size(); });
         if (stop_ || next_ >= chunks_) return std::nullopt;
         return next_++;
@@ -43,12 +43,12 @@ class ChunkQueue {
     void Done(std::uint32_t chunk) {
         const std::lock_guard lock(mutex_);
         Slot(chunk).done = true;
-        changed_.notify_all();
+        formatted_.notify_all();  // the writer alone waits here
     }
     // Waits until chunk is formatted.
     Chunk& Wait(std::uint32_t chunk) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return Slot(chunk).done; });
+        formatted_.wait(lock, [&] { return Slot(chunk).done; });
         return Slot(chunk);
     }
     // The chunk is written: its slot is free for a later one.
@@ -60,19 +60,23 @@ class ChunkQueue {
         const std::lock_guard lock(mutex_);
         slot.done = false;
         ++written_;
-        changed_.notify_all();
+        claimable_.notify_one();  // one slot is free: one worker may claim a chunk
     }
     void Stop() {
         const std::lock_guard lock(mutex_);
         stop_ = true;
-        changed_.notify_all();
+        claimable_.notify_all();
+        formatted_.notify_all();
     }
 
   private:
     const std::uint32_t chunks_;
     std::vector<Chunk> slots_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Apart, so that a formatted chunk wakes the writer and a written one a worker, never
+    // every thread at once.
+    std::condition_variable claimable_;
+    std::condition_variable formatted_;
     std::uint32_t next_ = 0;
     std::uint32_t written_ = 0;
     bool stop_ = false;
