@@ -27,7 +27,8 @@ missed=0
 xs_start "$work/x" || exit 2
 
 # One run of the window on $data/bench.ZELT: sets window_ms, base_kib, rss_kib, hwm_kib, and
-# base_anon_kib and anon_kib (RssAnon: the private part, without shared code and font pages).
+# base_anon_kib, anon_kib and anon_peak_kib (RssAnon, the private part without shared code,
+# font and file pages; its peak is the largest sample).
 window_run() {
     rm -rf "$tool/Parsed" && mkdir -p "$tool/Parsed"
     xs_launch "$work/app-$entries-$1.log" "$tool/velmora-zelt-parser"
@@ -43,12 +44,13 @@ window_run() {
     xs_key Return
     start=$(now_ms)
     # From Enter to the Done box, with the window's memory sampled until the box is up.
-    box="" rss_kib="" hwm_kib="" anon_kib=""
+    box="" rss_kib="" hwm_kib="" anon_kib="" anon_peak_kib=0
     while [[ -z $box ]]; do
         box=$(XS_TIMEOUT=0 xs_wait_new_window "$main" "$dialog" 2>/dev/null) || box=""
         r=$(status_kib VmRSS "$XS_APP_PID") h=$(status_kib VmHWM "$XS_APP_PID")
         a=$(status_kib RssAnon "$XS_APP_PID")
         [[ -n $r ]] && rss_kib=$r hwm_kib=$h anon_kib=$a
+        [[ -n $a ]] && ((a > anon_peak_kib)) && anon_peak_kib=$a
         xs_app_alive || { echo "ui_timing: the window ended during the run" >&2; exit 1; }
         if ((!retried && $(now_ms) - start > 3000)) && xs_find_window '^(Open|Open File)$' "$main" >/dev/null; then
             retried=1  # a completer pop-up took the first Enter
@@ -70,8 +72,8 @@ window_run() {
     cmp -s "$tool/Parsed/bench.ZELT.txt" /dev/null && { echo "ui_timing: empty export" >&2; exit 1; }
 }
 
-printf '%-9s %-10s %-14s %-14s %-15s %-12s %s\n' entries window_ms rss_bytes/row hwm_bytes/row \
-    anon_bytes/row zelt2txt_ms target
+printf '%-9s %-10s %-14s %-14s %-16s %-12s %s\n' entries window_ms rss_bytes/row hwm_bytes/row \
+    anon_done/peak zelt2txt_ms target
 for entries in $sizes; do
     names=$((entries / 2))
     data=$work/data-$entries
@@ -81,7 +83,7 @@ for entries in $sizes; do
     cp "$build/bin/velmora-zelt-parser" "$tool/"
     cp "$data/bench.list" "$tool/Projects/LabelNames.list"
 
-    best_ms="" rss_row=0 hwm_row=0 anon_row=0 cli_ms=""
+    best_ms="" rss_row=0 hwm_row=0 anon_row=0 anon_peak_row=0 cli_ms=""
     for run in $(seq "$runs"); do
         window_run "$run"
         ((${best_ms:-window_ms + 1} > window_ms)) && best_ms=$window_ms
@@ -90,6 +92,8 @@ for entries in $sizes; do
         ((h > hwm_row)) && hwm_row=$h
         a=$(((anon_kib - base_anon_kib) * 1024 / entries))
         ((a > anon_row)) && anon_row=$a
+        a=$(((anon_peak_kib - base_anon_kib) * 1024 / entries))
+        ((a > anon_peak_row)) && anon_peak_row=$a
 
         start=$(now_ms)
         "$build/bin/zelt2txt" --labels "$data/bench.list" --output-dir "$work/cli" "$data/bench.ZELT" ||
@@ -109,7 +113,7 @@ for entries in $sizes; do
         verdict=MISSED
         missed=1
     fi
-    printf '%-9s %-10s %-14s %-14s %-15s %-12s %s\n' "$entries" "$best_ms" "$rss_row" "$hwm_row" \
-        "$anon_row" "$cli_ms" "$verdict (<=${limit_ms} ms, <=200 B/row at Done and at peak)"
+    printf '%-9s %-10s %-14s %-14s %-16s %-12s %s\n' "$entries" "$best_ms" "$rss_row" "$hwm_row" \
+        "$anon_row/$anon_peak_row" "$cli_ms" "$verdict (<=${limit_ms} ms, <=200 B/row at Done and at peak)"
 done
 exit $missed
