@@ -1,7 +1,6 @@
 #include "label_marks.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -69,12 +68,6 @@ void PrintResolved(std::FILE* stream, std::string_view out, const LabelLookup& l
         }
     }
     Print(stream, piece);
-}
-
-bool OutputWritten(const CommandContext& context) {
-    if (std::fflush(context.out) == 0 && !std::ferror(context.out)) return true;
-    Print(context.err, ErrorLine(ZeltError::Write("standard output", errno)));
-    return false;
 }
 
 bool LabelListForMarks::Open(const std::string& path, const CommandContext& context) {

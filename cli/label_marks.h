@@ -33,9 +33,6 @@ using LabelLookup = std::function<std::string_view(std::uint32_t, std::array<cha
 // Prints out with each mark replaced by its label, written in its style.
 void PrintResolved(std::FILE* stream, std::string_view out, const LabelLookup& lookup);
 
-// Whether everything printed to context.out reached it; if not, the error is printed.
-bool OutputWritten(const CommandContext& context);
-
 // The label list of a subcommand that names only what it prints: opened (and locked for
 // reading) when the subcommand starts, so that a list that cannot be used fails at once, and
 // read once the output's marks say which names it needs.

@@ -1,5 +1,6 @@
 #include "subcommand.h"
 
+#include <cerrno>
 #include <new>
 
 #include "label_dictionary.h"
@@ -73,7 +74,9 @@ const std::vector<const Subcommand*>& Subcommands() {
     return commands;
 }
 
-int ZeltMain(const std::vector<std::string_view>& arguments, const CommandContext& context) {
+namespace {
+
+int Dispatch(const std::vector<std::string_view>& arguments, const CommandContext& context) {
     if (arguments.empty()) return UsageFailure(context, "", "no subcommand given");
     const std::string_view first = arguments.front();
     if (first == "--version") {
@@ -106,6 +109,15 @@ int ZeltMain(const std::vector<std::string_view>& arguments, const CommandContex
     }
 }
 
+}  // namespace
+
+int ZeltMain(const std::vector<std::string_view>& arguments, const CommandContext& context) {
+    const int status = Dispatch(arguments, context);
+    // Output that never arrived is a failure, whatever the subcommand made of its work.
+    if (status == kZeltSuccess && !OutputWritten(context)) return kZeltFailure;
+    return status;
+}
+
 void Print(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
@@ -113,6 +125,12 @@ void Print(std::FILE* stream, std::string_view text) {
 
 std::string ErrorLine(const ZeltError& error) {
     return "zelt: " + CommandLineText(error) + "\n";
+}
+
+bool OutputWritten(const CommandContext& context) {
+    if (std::fflush(context.out) == 0 && !std::ferror(context.out)) return true;
+    Print(context.err, ErrorLine(ZeltError::Write("standard output", errno)));
+    return false;
 }
 
 std::string LabelListPath(const ParsedOptions& options, const CommandContext& context) {

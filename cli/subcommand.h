@@ -32,6 +32,8 @@ int ZeltMain(const std::vector<std::string_view>& arguments, const CommandContex
 // What subcommands share.
 void Print(std::FILE* stream, std::string_view text);
 std::string ErrorLine(const ZeltError& error);  // "zelt: FILE: message\n"
+// Whether everything printed to context.out reached it; if not, the error is printed.
+bool OutputWritten(const CommandContext& context);
 // --labels LIST, else Projects/LabelNames.list in the tool directory.
 std::string LabelListPath(const ParsedOptions& options, const CommandContext& context);
 // Reads and indexes the label list once for all tables; false (after printing the error, which

@@ -53,8 +53,9 @@ inline ProcessResult RunZelt2txt(const ToolDirFixture& tool,
 }
 
 inline ProcessResult RunZelt(const ToolDirFixture& tool, const std::vector<std::string>& arguments,
-                             const std::string& workingDir = "") {
-    return RunProgram(tool, "zelt", arguments, workingDir);
+                             const std::string& workingDir = "",
+                             const std::string& stdoutPath = "") {
+    return RunProgram(tool, "zelt", arguments, workingDir, stdoutPath);
 }
 
 // The export lines of one entry.

@@ -171,4 +171,23 @@ TEST_F(ZeltProcess, HashHelpAndVersion) {
     EXPECT_EQ(RunZelt(tool, {"help", "export"}).out, RunZelt(tool, {"export", "--help"}).out);
 }
 
+TEST_F(ZeltProcess, OutputThatCannotBeWrittenFailsEverySubcommand) {
+    WriteTable("t.ZELT", "Start");
+    const std::vector<std::vector<std::string>> commands = {
+        {"--version"},
+        {"help"},
+        {"hash", "abc"},
+        {"verify", tool.Path("t.ZELT")},
+        {"export", "--format", "tsv", "-o", "-", tool.Path("t.ZELT")},
+        {"labels", tool.Path("t.ZELT")},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command.front());
+        const ProcessResult result = RunZelt(tool, command, "", "/dev/full");
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find("cannot write: No space left on device"), std::string::npos)
+            << result.err;
+    }
+}
+
 }  // namespace
