@@ -38,8 +38,7 @@ TEST_F(Zelt2txtProcess, RowsPrintEscapedLabelAndDisplayText) {
               "menu.start\tStart\\tnow\\\\ok\\r\\nnext\n"
               "tab\\there\tGrüß 🏮\n"
               "back\\\\slash\t\n" +
-                  FallbackText(HashLabel("last.line")) + "\t\xEF\xBF\xBD\n" +
-                  "0xFFFFFFFF\t\n");
+                  FallbackText(HashLabel("last.line")) + "\t\xEF\xBF\xBD\n" + "0xFFFFFFFF\t\n");
     EXPECT_FALSE(tool.Exists("Parsed")) << "--rows writes no export";
 }
 

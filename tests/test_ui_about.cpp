@@ -8,9 +8,9 @@
 #include <QTest>
 #include <functional>
 
+#include "about_window.h"
 #include "error_display.h"
 #include "test_ui_support.h"
-#include "about_window.h"
 #include "window_placement.h"
 
 namespace {

@@ -40,7 +40,7 @@ class MappedFile {
     // a stream stay.
     void Release(std::string_view range) const;
     void ReleaseResidentPages() const;  // all of Bytes()
-    void Close();  // releases the bytes and the lock
+    void Close();                       // releases the bytes and the lock
 
   private:
     void ReadIntoMemory(std::uint64_t cap, bool regular);

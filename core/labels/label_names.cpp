@@ -44,8 +44,8 @@ void LabelNames::CopyBytes(std::string_view bytes) {
         std::memcpy(bytes_.get() + begin, bytes.data() + begin, end - begin);
     });
     const void* nul = std::memchr(bytes_.get(), 0, bytes.size());
-    size_ = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes_.get())
-                : bytes.size();
+    size_ =
+        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes_.get()) : bytes.size();
 }
 
 void LabelNames::Split(const std::string& path) {
@@ -76,7 +76,8 @@ void LabelNames::Split(const std::string& path) {
         found[part] = std::move(lines);
     });
     std::vector<std::size_t> first(parts + 1, 0);
-    for (unsigned part = 0; part < parts; ++part) first[part + 1] = first[part] + found[part].size();
+    for (unsigned part = 0; part < parts; ++part)
+        first[part + 1] = first[part] + found[part].size();
     count_ = first[parts];
     lines_.reset(new Slice[count_]);
     RunParts(parts, [&](unsigned part) {

@@ -53,8 +53,9 @@ std::string UserDataDirectory(const ToolEnvironment& environment) {
         return WithoutTrailingSlashes(environment.xdgDataHome) + "/";
     if (!environment.home.empty() && environment.home.front() == '/')
         return WithoutTrailingSlashes(environment.home) + "/.local/share/";
-    throw ZeltError::Bad("", "Cannot find a home directory for the label list and the exports: "
-                             "neither XDG_DATA_HOME nor HOME is an absolute path");
+    throw ZeltError::Bad("",
+                         "Cannot find a home directory for the label list and the exports: "
+                         "neither XDG_DATA_HOME nor HOME is an absolute path");
 }
 
 // Creates every missing directory of path; the base directories the XDG rules name are
