@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -42,6 +44,32 @@ TEST(AtomicOutput, ReplacesTheTargetOnlyWhenCommitted) {
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(FilesIn(dir.Path() + "out"), 1u);
+}
+
+TEST(AtomicOutput, AProcessThatDiesBeforeCommitLeavesNothingBehind) {
+    TempToolDir dir;
+    for (const bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists ? "over an existing target" : "a new target");
+        const std::string target = dir.Path() + "out/new.ZELT";
+        if (targetExists) dir.Write("out/new.ZELT", "old bytes");
+        fs::create_directories(dir.Path() + "out");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Killed mid-write, as by a signal: no destructor runs.
+            FileOutput out(target, FileOutput::Mode::Atomic);
+            out.Write(std::string(3 << 20, 'x'));
+            out.Flush();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(FilesIn(dir.Path() + "out"), targetExists ? 1u : 0u);
+        if (targetExists) {
+            EXPECT_EQ(ReadWholeFile(target), "old bytes");
+        }
+        fs::remove_all(dir.Path() + "out");
+    }
 }
 
 TEST(AtomicOutput, WritesIntoATargetThatIsNoRegularFile) {

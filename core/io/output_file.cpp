@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "zelt_error.h"
 
@@ -49,6 +50,30 @@ std::string BaseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string FdPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Gives the unnamed file behind fd the name path; false with errno set when it cannot.
+bool LinkUnnamed(int fd, const std::string& path) {
+    return ::linkat(AT_FDCWD, FdPath(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// A name beside path that nothing has, as "<dir>/.<name>.XXXXXX"; it stays only until the
+// rename over path.
+std::string LinkUnderFreeName(int fd, const std::string& path) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = DirectoryOf(path) + "/." + BaseNameOf(path) + ".";
+        for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+        if (LinkUnnamed(fd, name)) return name;
+        if (errno != EEXIST) return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
 }  // namespace
 
 FileOutput::FileOutput(std::string path, Mode mode) : path_(std::move(path)), mode_(mode) {
@@ -74,6 +99,19 @@ FileOutput::FileOutput(std::string path, Mode mode) : path_(std::move(path)), mo
         if (fd_ < 0) Fail(errno);
         return;
     }
+    const mode_t fileMode = exists ? (target.st_mode & 07777) : NewFileMode();
+    // An unnamed file in the target's directory, named only by Commit: a run that is killed
+    // or interrupted leaves nothing behind. Linking it needs /proc; without either, a named
+    // temporary file does the same while the process lives.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        fd_ = ::open(DirectoryOf(path_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, fileMode);
+        if (fd_ >= 0) {
+            unnamed_ = true;
+            temporary_ = FdPath(fd_);
+            ::fchmod(fd_, fileMode);  // beyond the umask, as the target had it
+            return;
+        }
+    }
     temporary_ = DirectoryOf(path_) + "/." + BaseNameOf(path_) + ".XXXXXX";
     fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
     if (fd_ < 0) {
@@ -81,7 +119,7 @@ FileOutput::FileOutput(std::string path, Mode mode) : path_(std::move(path)), mo
         temporary_.clear();
         Fail(error);
     }
-    ::fchmod(fd_, exists ? (target.st_mode & 07777) : NewFileMode());
+    ::fchmod(fd_, fileMode);
 }
 
 FileOutput::~FileOutput() {
@@ -90,7 +128,7 @@ FileOutput::~FileOutput() {
         return;
     }
     CloseQuietly(fd_);
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty() && !unnamed_) ::unlink(temporary_.c_str());
 }
 
 void FileOutput::Fail(int error) {
@@ -147,10 +185,40 @@ void FileOutput::Commit() {
         fd_ = -1;
         return;
     }
+    if (unnamed_) return CommitUnnamed();
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR) Fail(errno);
     if (temporary_.empty()) return;
     if (::rename(temporary_.c_str(), path_.c_str()) != 0) Fail(errno);
     temporary_.clear();
+}
+
+void FileOutput::CommitUnnamed() {
+    // A new target is created by the link itself; an existing one is replaced by a rename
+    // from a name beside it, so that it is never missing.
+    std::string linked;
+    if (LinkUnnamed(fd_, path_)) {
+        linked = path_;
+    } else if (errno == EEXIST) {
+        linked = LinkUnderFreeName(fd_, path_);
+    }
+    const int error = errno;
+    const int fd = fd_;
+    fd_ = -1;
+    temporary_.clear();
+    if (linked.empty()) {
+        ::close(fd);
+        Fail(error);
+    }
+    if (::close(fd) != 0 && errno != EINTR) {
+        const int closeError = errno;
+        ::unlink(linked.c_str());
+        Fail(closeError);
+    }
+    if (linked != path_ && ::rename(linked.c_str(), path_.c_str()) != 0) {
+        const int renameError = errno;
+        ::unlink(linked.c_str());
+        Fail(renameError);
+    }
 }

@@ -26,8 +26,9 @@ class StringOutput : public Output {
 // A file written through one large buffer.
 // Replace: created, or emptied in place, as the text export always was; a failure leaves
 //   exactly the bytes the disk took. Errors are ErrorKind::ExportFailed.
-// Atomic: written to a temporary file beside the target and renamed over it by Commit();
-//   until then the target is untouched, and without Commit the temporary file is removed.
+// Atomic: written to an unnamed file in the target's directory that Commit() names over the
+//   target (a named temporary file where the system cannot); until then the target is
+//   untouched, and without Commit nothing stays behind, also when the process is killed.
 //   Errors are ErrorKind::WriteFailed.
 // "-" as an Atomic path means standard output, written directly, and so is a target that is
 // not a regular file (a device, a FIFO).
@@ -47,14 +48,17 @@ class FileOutput : public Output {
     const std::string& Path() const { return path_; }
     // Hands the buffered bytes to the file, so that WrittenPath() holds all written so far.
     void Flush();
-    // The file the bytes go to: the temporary file until an Atomic Commit, else Path().
+    // A path that opens the file the bytes go to: the temporary file until an Atomic Commit,
+    // else Path().
     const std::string& WrittenPath() const { return temporary_.empty() ? path_ : temporary_; }
 
   private:
     [[noreturn]] void Fail(int error);
+    void CommitUnnamed();
 
     std::string path_;
     std::string temporary_;  // Atomic: the file written until Commit
+    bool unnamed_ = false;   // temporary_ is then the unnamed file's /proc/self/fd path
     Mode mode_;
     bool toStdout_ = false;
     int fd_ = -1;
