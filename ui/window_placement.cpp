@@ -6,6 +6,14 @@
 #include <QWidget>
 #include <algorithm>
 
+namespace {
+
+// How long after the first showing the window manager and the layout may still change the
+// outer size.
+constexpr qint64 kFrameSettlingMs = 2000;
+
+}  // namespace
+
 QPoint DesktopCentre(const QRect& desktop, const QSize& outer) {
     const int left = std::max(0, (desktop.width() - outer.width()) / 2);
     const int top = std::max(0, (desktop.height() - outer.height()) / 2);
@@ -25,8 +33,6 @@ FirstShowingCentred::FirstShowingCentred(QWidget& window) : QObject(&window), wi
 void FirstShowingCentred::Centre() {
     centredOuter_ = window_.frameGeometry().size();
     CentreOnDesktop(window_);
-    // A frame wider than the client is the window manager's: nothing more will change.
-    if (centredOuter_ != window_.size()) stage_ = Stage::Placed;
 }
 
 bool FirstShowingCentred::eventFilter(QObject* watched, QEvent* event) {
@@ -35,6 +41,7 @@ bool FirstShowingCentred::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Show:
             if (stage_ == Stage::BeforeShowing) {
                 stage_ = Stage::AwaitingFrame;
+                shown_.start();
                 Centre();
             }
             break;
@@ -44,8 +51,12 @@ bool FirstShowingCentred::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::WindowActivate:
             // The frame is known by the first painting after the window manager framed the
             // window, usually without any move: centre the whole outer size then.
-            if (stage_ == Stage::AwaitingFrame && window_.frameGeometry().size() != centredOuter_)
-                Centre();
+            if (stage_ != Stage::AwaitingFrame) break;
+            if (window_.frameGeometry().size() != centredOuter_) Centre();
+            // A frame larger than the client is the window manager's; once the sizes have
+            // settled, the window is the user's to move.
+            if (centredOuter_ != window_.size() && shown_.elapsed() > kFrameSettlingMs)
+                stage_ = Stage::Placed;
             break;
         case QEvent::Hide:
             if (stage_ == Stage::AwaitingFrame) stage_ = Stage::Placed;

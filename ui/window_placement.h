@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -15,8 +16,10 @@ QPoint DesktopCentre(const QRect& desktop, const QSize& outer);
 void CentreOnDesktop(QWidget& window);
 
 // Centres a window's outer frame on the desktop at its first showing. A window manager adds
-// the frame only after the window is shown, so the window is centred again once the frame's
-// size is known; after that, and after the first hiding, it keeps wherever it is put.
+// the frame only after the window is shown, and on a busy machine the window may get its own
+// size only then too, so the window is centred again whenever its outer size changes in the
+// first two seconds; after that, once the frame is known, and after the first hiding, it
+// keeps wherever it is put.
 class FirstShowingCentred : public QObject {
   public:
     explicit FirstShowingCentred(QWidget& window);  // a child of window, filtering its events
@@ -31,4 +34,5 @@ class FirstShowingCentred : public QObject {
     QWidget& window_;
     Stage stage_ = Stage::BeforeShowing;
     QSize centredOuter_;  // the outer size the last centring used
+    QElapsedTimer shown_;
 };
