@@ -62,6 +62,19 @@ expect_centred() {
     fail "$name's frame ${width}x${height} is at $left,$top, not centred on ${screen_width}x${screen_height}"
 }
 
+# Clicks a button of window and prints the id of the window titled pattern that it opens. A
+# click that comes while the window is still blocked by a closing dialog, or not yet taking
+# input, is dropped by Qt, so on a busy machine it is tried up to three times.
+click_for_window() {
+    local window=$1 pattern=$2 x=$3 y=$4 opened
+    for _ in 1 2 3; do
+        xs_click "$window" "$x" "$y"
+        opened=$(XS_TIMEOUT=10 xs_wait_window "$pattern" "$window" 2>/dev/null) &&
+            { echo "$opened"; return 0; }
+    done
+    return 1
+}
+
 # The box that ends a run: its window id; Enter is pressed once more if a completer pop-up of
 # the dialog swallowed the first one.
 await_box() {
@@ -114,8 +127,7 @@ shoot_filled() {
 xs_launch "$out/app-dialog.log" "$tool/velmora-zelt-parser"
 if main=$(xs_wait_window "$title"); then
     expect_centred "the main window" "$main"
-    xs_click "$main" "${about_at[@]}"
-    if about=$(xs_wait_window '^About$' "$main"); then
+    if about=$(click_for_window "$main" '^About$' "${about_at[@]}"); then
         expect_centred "About" "$about"
         [[ $(xs_transient_for "$about") == $(printf '0x%x' "$main") ]] ||
             fail "About is not a dialog of the main window (transient for '$(xs_transient_for "$about")')"
@@ -130,8 +142,7 @@ if main=$(xs_wait_window "$title"); then
     else
         fail "[ABOUT] showed no About window"
     fi
-    xs_click "$main" "${open_at[@]}"
-    if dialog=$(xs_wait_window '^(Open|Open File)$' "$main"); then
+    if dialog=$(click_for_window "$main" '^(Open|Open File)$' "${open_at[@]}"); then
         xs_activate "$dialog"
         xs_key ctrl+a
         xs_type "$tool/sample.ZELT"
