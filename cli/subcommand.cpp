@@ -152,3 +152,10 @@ unsigned JobCount(const ParsedOptions& options, const CommandContext& context) {
     if (const auto jobs = options.Number("jobs", 1, 1024)) return static_cast<unsigned>(*jobs);
     return context.cores == 0 ? 1 : context.cores;
 }
+
+bool JsonReportWanted(const ParsedOptions& options) {
+    const std::string format = options.Value("format").value_or("text");
+    if (format != "text" && format != "json")
+        throw UsageError("unknown format '" + format + "': text, json");
+    return format == "json";
+}

@@ -41,3 +41,5 @@ std::string LabelListPath(const ParsedOptions& options, const CommandContext& co
 bool LoadLabels(const std::string& path, LabelDictionary& labels, const CommandContext& context);
 // -j N, else the number of cores.
 unsigned JobCount(const ParsedOptions& options, const CommandContext& context);
+// --format text (the default) or json of a report; true for json.
+bool JsonReportWanted(const ParsedOptions& options);

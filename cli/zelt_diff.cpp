@@ -387,9 +387,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
         Print(context.out, Help());
         return kZeltSuccess;
     }
-    const std::string format = options.Value("format").value_or("text");
-    if (format != "text" && format != "json")
-        throw UsageError("unknown format '" + format + "': text, json");
+    const bool json = JsonReportWanted(options);
     if (options.operands.size() != 2) throw UsageError("OLD and NEW are needed, and no more");
     const unsigned threads = JobCount(options, context);
     const std::string& oldOperand = options.operands[0];
@@ -418,7 +416,6 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     // Only the changes need their labels.
     LabelListForMarks labels;
     if (!labels.Open(LabelListPath(options, context), context)) return kTrouble;
-    const bool json = format == "json";
     const DiffWriter writer(json, options.Has("moves"));
     // Few pairs leave threads over for the comparison of each.
     const DiffOptions diffOptions{

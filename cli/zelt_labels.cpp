@@ -44,9 +44,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
         Print(context.out, Help());
         return kZeltSuccess;
     }
-    const std::string format = options.Value("format").value_or("text");
-    if (format != "text" && format != "json")
-        throw UsageError("unknown format '" + format + "': text, json");
+    const bool json = JsonReportWanted(options);
     const std::optional<std::string> unmatched = options.Value("unmatched");
     if (unmatched == "-")
         throw UsageError("--unmatched needs a file: the report goes to standard output");
@@ -72,8 +70,8 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
             failed = true;
         }
     }
-    Print(context.out, format == "json" ? LabelReportJson(report, names, listPath)
-                                        : LabelReportText(report, names, listPath));
+    Print(context.out, json ? LabelReportJson(report, names, listPath)
+                            : LabelReportText(report, names, listPath));
     return failed ? kZeltFailure : kZeltSuccess;
 }
 
