@@ -15,6 +15,7 @@
 #include "mapped_file.h"
 #include "output_file.h"
 #include "run_fixtures.h"
+#include "string_table.h"
 #include "string_table_writer.h"
 #include "zelt_error.h"
 
@@ -210,6 +211,38 @@ const FailureCase kFailures[] = {
      "[a]\r\nZELT\r\n\r\n[b]\r\n\r\n\r\n",
      {"a", "b"}},
 };
+
+// Long enough for the run to let go of the table pages it has walked several times over.
+TEST_F(ConversionRun, ReadsEveryTextWhateverOrderThePoolHoldsThemIn) {
+    constexpr std::uint32_t kCount = 30000;
+    std::vector<std::string> texts;
+    std::string expected;
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        texts.push_back("text " + std::to_string(i) + std::string(i % 97, 'x'));
+        expected += "[" + FallbackText(i) + "]\r\n" + texts.back() + "\r\n\r\n";
+    }
+    dir.WriteList("last");
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "texts stored last to first" : "texts stored in order");
+        StringTableWriter writer;
+        std::vector<std::uint32_t> offsets(kCount);
+        std::uint64_t at = kHeaderSize + std::uint64_t{kCount} * kEntrySize;
+        for (std::uint32_t k = 0; k < kCount; ++k) {
+            const std::uint32_t i = reversed ? kCount - 1 - k : k;
+            offsets[i] = static_cast<std::uint32_t>(at);
+            at += texts[i].size() + 1;
+        }
+        for (std::uint32_t i = 0; i < kCount; ++i) writer.AddAt(i, offsets[i]);
+        for (std::uint32_t k = 0; k < kCount; ++k) {
+            const std::string& text = texts[reversed ? kCount - 1 - k : k];
+            writer.AppendRaw(text);
+            writer.AppendRaw(std::string_view("\0", 1));
+        }
+        RecordingView view(dir.Write("long.ZELT", writer.Bytes()));
+        ASSERT_EQ(Convert(view, dir), "");
+        EXPECT_TRUE(ReadWholeFile(dir.ExportPath("long.ZELT")) == expected);
+    }
+}
 
 TEST_F(ConversionRun, FailuresLeaveThroughTheClosingSteps) {
     for (const FailureCase& c : kFailures) {

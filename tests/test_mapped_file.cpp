@@ -138,7 +138,9 @@ TEST(MappedFile, ReleasedPagesReadTheFileAgain) {
     const std::string path = dir.Write("t.ZELT", bytes);
     MappedFile file(path, LockMode::Shared);
     ASSERT_EQ(file.Bytes(), bytes);
-    file.ReleaseResidentPages();
+    // Whole pages inside the ranges go, the bytes around them stay: every byte reads the same.
+    file.Release(file.Bytes().substr(100, 50000));
+    file.Release(file.Bytes());
     EXPECT_EQ(file.Bytes(), bytes);
     EXPECT_FALSE(file.Cut());
 }

@@ -114,10 +114,6 @@ void MappedFile::ReadIntoMemory(std::uint64_t cap, bool regular) {
     size_ = used;
 }
 
-void MappedFile::ReleaseResidentPages() const {
-    Release({data_, size_});
-}
-
 // Safe for a private mapping that is never written: its pages are the file's.
 void MappedFile::Release(std::string_view range) const {
     if (!mapped_ || range.empty()) return;

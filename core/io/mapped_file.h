@@ -39,8 +39,7 @@ class MappedFile {
     // later read faults them in again from the file (the page cache, usually). Bytes read from
     // a stream stay.
     void Release(std::string_view range) const;
-    void ReleaseResidentPages() const;  // all of Bytes()
-    void Close();                       // releases the bytes and the lock
+    void Close();  // releases the bytes and the lock
 
   private:
     void ReadIntoMemory(std::uint64_t cap, bool regular);

@@ -1,9 +1,12 @@
 #include "conversion_run.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <new>
 #include <optional>
+
+#include <unistd.h>
 
 #include "conversion_view.h"
 #include "display_text.h"
@@ -53,9 +56,7 @@ class RunSink : public EntrySink {
 
     void Take(const EntryRef& entry) override {
         const std::uint32_t i = entry.index + 1;
-        // The rows keep their own copies, so the table's pages need not stay resident beside
-        // them for the whole run: the window's memory then grows by the rows alone.
-        if (i % kReleaseEvery == 0) table_.ReleaseResidentPages();
+        if (i % kReleaseEvery == 0) ReleaseWalked(entry);
         view_.SetStatusText(1, status_.Format(i, count_));
         DecodeDisplayText(entry.text, display_);
         view_.AddRow(entry.label, display_);
@@ -64,7 +65,30 @@ class RunSink : public EntrySink {
     }
 
   private:
-    static constexpr std::uint32_t kReleaseEvery = 1u << 16;
+    static constexpr std::uint32_t kReleaseEvery = 1u << 12;
+
+    // The rows keep their own copies, so the pages already walked need not stay resident
+    // beside them: the window's memory then grows by the rows alone. Each range is released
+    // once, in whole pages from where the last release ended; a text stored out of order is
+    // read again from the file if a released page holds it.
+    void ReleaseWalked(const EntryRef& entry) {
+        const std::string_view bytes = table_.Bytes();
+        const std::size_t records = kHeaderSize + std::size_t{entry.index} * kEntrySize;
+        ReleaseUpTo(bytes, recordsReleased_, records);
+        const std::size_t texts = kHeaderSize + std::size_t{count_} * kEntrySize;
+        textsReleased_ = std::max(textsReleased_, PageStart(std::min(texts, bytes.size())));
+        ReleaseUpTo(bytes, textsReleased_, std::min<std::size_t>(entry.offset, bytes.size()));
+    }
+
+    // released is a page start (the mapping starts on one); it moves to end's page start.
+    void ReleaseUpTo(std::string_view bytes, std::size_t& released, std::size_t end) const {
+        end = PageStart(end);
+        if (end <= released) return;
+        table_.Release(bytes.substr(released, end - released));
+        released = end;
+    }
+
+    std::size_t PageStart(std::size_t offset) const { return offset / page_ * page_; }
 
     ConversionView& view_;
     Output& export_;
@@ -72,6 +96,9 @@ class RunSink : public EntrySink {
     std::uint32_t count_;
     EntryStatus status_;
     std::string display_;
+    std::size_t page_ = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::size_t recordsReleased_ = 0;
+    std::size_t textsReleased_ = 0;
 };
 
 // What a run has opened, so the closing steps close exactly that.
