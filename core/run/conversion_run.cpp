@@ -52,7 +52,12 @@ class EntryStatus {
 class RunSink : public EntrySink {
   public:
     RunSink(ConversionView& view, Output& exportFile, const MappedFile& table, std::uint32_t count)
-        : view_(view), export_(exportFile), table_(table), count_(count) {}
+        : view_(view),
+          export_(exportFile),
+          table_(table),
+          count_(count),
+          textsReleased_(PageStart(
+              std::min(kHeaderSize + std::size_t{count} * kEntrySize, table.Bytes().size()))) {}
 
     void Take(const EntryRef& entry) override {
         const std::uint32_t i = entry.index + 1;
@@ -72,17 +77,14 @@ class RunSink : public EntrySink {
     // once, in whole pages from where the last release ended; a text stored out of order is
     // read again from the file if a released page holds it.
     void ReleaseWalked(const EntryRef& entry) {
-        const std::string_view bytes = table_.Bytes();
-        const std::size_t records = kHeaderSize + std::size_t{entry.index} * kEntrySize;
-        ReleaseUpTo(bytes, recordsReleased_, records);
-        const std::size_t texts = kHeaderSize + std::size_t{count_} * kEntrySize;
-        textsReleased_ = std::max(textsReleased_, PageStart(std::min(texts, bytes.size())));
-        ReleaseUpTo(bytes, textsReleased_, std::min<std::size_t>(entry.offset, bytes.size()));
+        ReleaseUpTo(recordsReleased_, kHeaderSize + std::size_t{entry.index} * kEntrySize);
+        ReleaseUpTo(textsReleased_, entry.offset);
     }
 
     // released is a page start (the mapping starts on one); it moves to end's page start.
-    void ReleaseUpTo(std::string_view bytes, std::size_t& released, std::size_t end) const {
-        end = PageStart(end);
+    void ReleaseUpTo(std::size_t& released, std::size_t end) const {
+        const std::string_view bytes = table_.Bytes();
+        end = PageStart(std::min(end, bytes.size()));
         if (end <= released) return;
         table_.Release(bytes.substr(released, end - released));
         released = end;
