@@ -148,6 +148,29 @@ void Closing(std::exception_ptr& failure, Step&& step) {
     }
 }
 
+// The run's steps and its closing steps; the first failure, if any. The files are gone by the
+// return, their buffers with them, so the completion message does not hold on to them.
+std::exception_ptr RunAndClose(ConversionView& view, LabelDictionary& labels,
+                               const std::string& tablePath, const RunSettings& settings) {
+    OpenFiles files;
+    std::exception_ptr failure;
+    try {
+        RunSteps(view, labels, tablePath, settings, files);
+    } catch (...) {
+        failure = AsRunError(std::current_exception());
+    }
+    Closing(failure, [&] {
+        if (files.exportFile) files.exportFile->Commit();
+    });
+    Closing(failure, [&] { view.SetStatusText(1, ""); });
+    Closing(failure, [&] { view.SetProgress(0); });
+    Closing(failure, [&] { view.SetBusy(false); });
+    Closing(failure, [&] {
+        if (files.table) files.table->Close();
+    });
+    return failure;
+}
+
 }  // namespace
 
 RunSettings RunSettings::ForToolDirectory(const std::string& toolDirectory) {
@@ -168,24 +191,8 @@ void RunConversion(ConversionView& view, LabelDictionary& labels,
         if (!chosen) return;
         view.ClearView();
         view.SetBusy(true);
-
-        OpenFiles files;
-        std::exception_ptr failure;
-        try {
-            RunSteps(view, labels, *chosen, settings, files);
-        } catch (...) {
-            failure = AsRunError(std::current_exception());
-        }
-        Closing(failure, [&] {
-            if (files.exportFile) files.exportFile->Commit();
-        });
-        Closing(failure, [&] { view.SetStatusText(1, ""); });
-        Closing(failure, [&] { view.SetProgress(0); });
-        Closing(failure, [&] { view.SetBusy(false); });
-        Closing(failure, [&] {
-            if (files.table) files.table->Close();
-        });
-        if (failure) std::rethrow_exception(failure);
+        if (const std::exception_ptr failure = RunAndClose(view, labels, *chosen, settings))
+            std::rethrow_exception(failure);
         view.ShowDone();
     } catch (const std::bad_alloc&) {
         throw ZeltError::Of(ErrorKind::OutOfMemory);
