@@ -89,4 +89,32 @@ TEST_F(AccessibilityTest, TheProgressBarTellsItsRangeAndPosition) {
     EXPECT_EQ(bar->text(QAccessible::Value), "25%");
 }
 
+TEST_F(AccessibilityTest, TheStatusBarReadsAsTheTextsOfItsTwoPanels) {
+    window->SetStatusText(0, "Total Records: 2");
+    window->SetStatusText(1, "[1/2]");
+    QAccessibleInterface* bar =
+        FindRole(QAccessible::queryAccessibleInterface(window.get()), QAccessible::StatusBar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->object(), &Control<QWidget>(*window, "sBar"));
+    ASSERT_EQ(bar->childCount(), 2);
+    const char* const texts[] = {"Total Records: 2", "[1/2]"};
+    for (int panel = 0; panel < 2; ++panel) {
+        SCOPED_TRACE(panel);
+        QAccessibleInterface* text = bar->child(panel);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->role(), QAccessible::StaticText);
+        EXPECT_EQ(text->text(QAccessible::Name), texts[panel]);
+        EXPECT_EQ(text->parent(), bar);
+        EXPECT_EQ(bar->indexOfChild(text), panel);
+        EXPECT_EQ(bar->childAt(text->rect().center().x(), text->rect().center().y()), text);
+    }
+    // What the run sets later is read as it stands, also while painting is held.
+    window->SetBusy(true);
+    window->SetStatusText(1, "[2/2]");
+    EXPECT_EQ(bar->child(1)->text(QAccessible::Name), "[2/2]");
+    window->SetBusy(false);
+    window->SetStatusText(1, "");
+    EXPECT_EQ(bar->child(1)->text(QAccessible::Name), "");
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 
 // The status bar: two sunken panels, the first of a fixed width, the last taking the rest.
+// Assistive technology reads it as a status bar whose two children are the panels' texts.
 class StatusPanels : public QWidget {
     Q_OBJECT
   public:
@@ -28,6 +29,8 @@ class StatusPanels : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    void Show(int panel);  // repaints the panel and tells assistive technology
+
     // As given: a run sets panel 1 for every entry, and the bytes are turned into a string only
     // where one is needed, when the panel is painted or read.
     std::array<std::string, kPanelCount> texts_;
