@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Whole-process timing of the window under Xvfb: for each table size, the time from Enter in
-# the open-file dialog to the Done box (polled every 50 ms or so), and the window's memory
-# per row above the empty window's (VmRSS before [OPEN] against VmRSS and VmHWM at the Done box);
-# then zelt2txt on the same table and list. Best of the runs for the times, the largest memory
-# of the runs. Exits 1 when a target is missed.
+# the open-file dialog to the Done box (its map, as the X server reports it), and the window's
+# memory per row above the empty window's (VmRSS before [OPEN] against VmRSS and VmHWM at the
+# Done box); then zelt2txt on the same table and list. Best of the runs for the times, the
+# largest memory of the runs. Exits 1 when a target is missed.
 #   bench/ui_timing.sh [BUILD_DIR]   default build/ (a Release or RelWithDebInfo build)
 #   ZELT_BENCH_SIZES overrides the entry counts (default "100000 1000000"); names = entries / 2.
 #   ZELT_BENCH_RUNS the runs per size (default 3).
-# The polling adds up to its period to each time, which weighs on the small table most.
+# The box is found by polling every 50 ms; its time is the X server's map notification, which
+# xev reports as it comes, so the polling's period does not add to the time.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +24,30 @@ work=$(mktemp -d)
 trap 'xs_stop; rm -rf "$work"' EXIT
 status_kib() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$2/status" 2>/dev/null; }
 now_ms() { date +%s%3N; }
+# xev's reports of top-level maps as "MS WINDOW" lines, MS the time each was read.
+stamp_maps() {
+    local line at=""
+    while IFS= read -r line; do
+        if [[ $line == MapNotify* ]]; then
+            at=${EPOCHREALTIME/./}
+        elif [[ -n $at && $line =~ window\ (0x[0-9a-f]+) ]]; then
+            echo "${at:0:-3} ${BASH_REMATCH[1]}"
+            at=""
+        fi
+    done
+}
+# The time the box (or the frame the window manager put it in) was mapped, from $maps.
+map_ms() {
+    local box frame
+    box=$(printf '0x%x' "$1")
+    frame=$(xwininfo -id "$1" -tree 2>/dev/null | awk '/Parent window id:/ { print $4 }')
+    for _ in $(seq 20); do
+        awk -v b="$box" -v f="$frame" '$2 == b || $2 == f { print $1; found = 1; exit }
+            END { exit !found }' "$maps" && return 0
+        sleep 0.05
+    done
+    return 1
+}
 missed=0
 xs_start "$work/x" || exit 2
 
@@ -41,6 +66,10 @@ window_run() {
     xs_activate "$dialog"
     xs_key ctrl+a
     xs_type "$data/bench.ZELT"
+    maps=$work/maps-$entries-$1.log
+    stdbuf -oL xev -root -event substructure > >(stamp_maps >"$maps") 2>/dev/null &
+    local xev_pid=$!
+    sleep 0.2  # xev has selected the events
     xs_key Return
     start=$(now_ms)
     # From Enter to the Done box, with the window's memory sampled until the box is up.
@@ -60,7 +89,10 @@ window_run() {
         (($(now_ms) - start < 300000)) || { echo "ui_timing: no box within 300 s" >&2; exit 1; }
         [[ -n $box ]] || sleep 0.05
     done
-    window_ms=$(($(now_ms) - start))
+    local mapped
+    mapped=$(map_ms "$box") || { echo "ui_timing: xev did not report the box's map" >&2; exit 1; }
+    kill "$xev_pid" 2>/dev/null
+    window_ms=$((mapped - start))
     box_title=$(xdotool getwindowname "$box")
     xs_activate "$box"
     xs_key Return
