@@ -14,6 +14,7 @@ if(TARGET zelt_ui)
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_accessibility.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_error_display.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_main_window.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_ui_row_cells.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_ui_run.cpp
   )
   target_link_libraries(test_ui PRIVATE zelt_ui zelt_run_fixtures Qt6::Test GTest::gtest)

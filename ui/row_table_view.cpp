@@ -5,40 +5,21 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <algorithm>
 #include <utility>
+
+#include "row_cell_delegate.h"
 
 namespace {
 
 constexpr int kCaptionWidth = 310;
 constexpr int kStringWidth = 450;
 
-// Cells as the stock delegate draws them, with two differences: the caption editor carries a
-// name that finds it, and no single cell of the selected row is framed as the current one.
-class CaptionDelegate : public QStyledItemDelegate {
-  public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (editor != nullptr) editor->setObjectName(QStringLiteral("FLVCaptionEditor"));
-        return editor;
-    }
-
-  protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->state &= ~QStyle::State_HasFocus;
-    }
-};
-
 }  // namespace
 
 RowTableView::RowTableView(QWidget* parent) : QTableView(parent), rows_(new RowTableModel(this)) {
     setModel(rows_);
-    setItemDelegate(new CaptionDelegate(this));
+    setItemDelegate(new RowCellDelegate(this));
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
     setEditTriggers(SelectedClicked | EditKeyPressed);
