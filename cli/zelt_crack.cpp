@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "crack_watch.h"
 #include "hash_list.h"
@@ -229,10 +230,20 @@ Found SearchAll(const std::vector<Pattern>& patterns, const std::vector<std::uin
     return found;
 }
 
-bool WriteHits(const std::string& output, const std::vector<LabelHashHits>& hits,
+// The output, opened before the search so that a path it cannot write to is found out at
+// once, not after hours of search; nothing on failure, after printing why.
+std::optional<FileOutput> OpenOutput(const std::string& output, const CommandContext& context) {
+    try {
+        return std::make_optional<FileOutput>(output, FileOutput::Mode::Atomic);
+    } catch (const ZeltError& error) {
+        Print(context.err, ErrorLine(error));
+        return std::nullopt;
+    }
+}
+
+bool WriteHits(FileOutput& out, const std::vector<LabelHashHits>& hits,
                const CommandContext& context) {
     try {
-        FileOutput out(output, FileOutput::Mode::Atomic);
         out.Write(HitLines(hits));
         out.Commit();
         return true;
@@ -271,6 +282,8 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
             return kZeltFailure;
         }
     }
+    std::optional<FileOutput> out = OpenOutput(request.output, context);
+    if (!out) return kZeltFailure;
     std::optional<std::vector<std::uint32_t>> targets = LoadTargets(options, context);
     if (!targets) return kZeltFailure;
     std::sort(targets->begin(), targets->end());
@@ -285,7 +298,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     const Found found = SearchAll(*patterns, *targets, request.search);
     watch.EndProgress();
 
-    bool failed = !WriteHits(request.output, found.hits, context);
+    bool failed = !WriteHits(*out, found.hits, context);
     const bool stopped = watch.StopFlag().load();
     Print(context.err, targets->empty() ? std::string("zelt: no target hashes to search for\n")
                                         : CountLine(found.hits.size(), targets->size(),

@@ -221,6 +221,17 @@ TEST_F(ZeltCrackProcess, BadInputIsOneLineAndNothingIsWritten) {
               "zelt labels: unknown format 'xml': text, json (see zelt labels --help)\n");
 }
 
+TEST_F(ZeltCrackProcess, AnOutputItCannotWriteIsFoundOutBeforeTheSearch) {
+    tool.WriteFile("good.hex", "FE96AC27\n");
+    const ProcessResult result = RunZelt(
+        tool, {"crack", "--pattern", "x", "--hashes", "good.hex", "-o", "nowhere/hits.txt"});
+    EXPECT_EQ(result.exitCode, 1);
+    // One line, and no count line after it: no candidate was tried.
+    EXPECT_EQ(result.err.find("zelt: nowhere/hits.txt: "), 0u) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    EXPECT_FALSE(tool.Exists("nowhere"));
+}
+
 // True once the process blocks SIGINT in its main thread: from then on Ctrl-C is its to handle.
 bool BlocksInterrupt(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
