@@ -107,7 +107,8 @@ void BM_PlainLoop(benchmark::State& state) {
         const auto found = reference::Search(pattern, targets.hashes);
         for (const std::string& name : targets.planted) {
             const auto hit = found.find(HashLabel(name));
-            if (hit == found.end() || !hit->second.names.contains(name))
+            if (hit == found.end() || std::find(hit->second.names.begin(), hit->second.names.end(),
+                                                name) == hit->second.names.end())
                 state.SkipWithError("a planted name was missed");
         }
     }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,24 +37,36 @@ inline std::vector<std::string> Candidates(const LabelPattern& pattern) {
     return names;
 }
 
-// Per target hit: the number of hitting candidates and every distinct name.
+// Per target hit: the number of hitting candidates and every distinct name. Spellings that
+// differ only in the case of A-Z are one name to the game; the one listed has lower case
+// where they first differ. The names are in the order of their lower-case forms.
 struct PlainHits {
     std::uint64_t hits = 0;
-    std::set<std::string> names;
+    std::vector<std::string> names;
 };
 
 inline std::map<std::uint32_t, PlainHits> Search(const LabelPattern& pattern,
                                                  std::span<const std::uint32_t> targets) {
     std::vector<std::uint32_t> wanted(targets.begin(), targets.end());
     std::sort(wanted.begin(), wanted.end());
-    std::map<std::uint32_t, PlainHits> found;
+    std::map<std::uint32_t, std::uint64_t> hits;
+    std::map<std::uint32_t, std::map<std::string, std::string>> spellings;  // by lower-case form
     ForEachCandidate(pattern, [&](const std::string& name) {
         const std::uint32_t hash = HashLabel(name);
         if (!std::binary_search(wanted.begin(), wanted.end(), hash)) return;
-        PlainHits& hits = found[hash];
-        ++hits.hits;
-        hits.names.insert(name);
+        ++hits[hash];
+        std::string lower = name;
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+        std::string& kept = spellings[hash][lower];
+        kept = std::max(kept, name);
     });
+    std::map<std::uint32_t, PlainHits> found;
+    for (const auto& [hash, count] : hits) {
+        PlainHits& plain = found[hash];
+        plain.hits = count;
+        for (const auto& [lower, name] : spellings[hash]) plain.names.push_back(name);
+    }
     return found;
 }
 

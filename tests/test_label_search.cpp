@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,8 +34,7 @@ void ExpectSameAsPlain(const LabelPattern& pattern, const PlainResult& plain,
         SCOPED_TRACE(PlainDigits(hits.hash));
         EXPECT_EQ(hits.hash, expected->first);
         EXPECT_EQ(hits.hits, expected->second.hits);
-        EXPECT_EQ(hits.names, std::vector<std::string>(expected->second.names.begin(),
-                                                       expected->second.names.end()));
+        EXPECT_EQ(hits.names, expected->second.names);
         EXPECT_FALSE(hits.more);
         ++expected;
     }
@@ -70,31 +70,64 @@ TEST(SearchLabels, FindsBothNamesOfAKnownCollision) {
 }
 
 TEST(SearchLabels, KeepsTheSmallestNamesUpToTheLimitAndTellsOfMore) {
-    // Case variants of one name share its hash: A-Z hash as a-z, also when walked back.
-    const LabelPattern pattern = Parse("{A|a}{B|b}?u");
-    const std::vector<std::uint32_t> targets = {HashLabel("abc")};
+    const LabelPattern pattern = Parse("{TXT_QNVVBY_P|TXT_BJFV80T7|TXT_OTHER}");
+    const std::vector<std::uint32_t> targets = {0xFE96AC27u};
     struct Case {
         std::size_t limit;
         std::vector<std::string> names;
         bool more;
     };
-    const Case cases[] = {{0, {"ABC", "AbC", "aBC", "abC"}, false},
-                          {4, {"ABC", "AbC", "aBC", "abC"}, false},
-                          {2, {"ABC", "AbC"}, true}};
+    const Case cases[] = {{0, {"TXT_BJFV80T7", "TXT_QNVVBY_P"}, false},
+                          {2, {"TXT_BJFV80T7", "TXT_QNVVBY_P"}, false},
+                          {1, {"TXT_BJFV80T7"}, true}};
     for (const Case& c : cases) {
+        for (unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(testing::Message() << "limit " << c.limit << " threads " << threads);
+            LabelSearchOptions options;
+            options.max_per_hash = c.limit;
+            options.threads = threads;
+            const LabelSearchResult result = SearchLabels(pattern, targets, options);
+            ASSERT_EQ(result.hashes.size(), 1u);
+            EXPECT_EQ(result.hashes[0].hits, 2u);
+            EXPECT_EQ(result.hashes[0].names, c.names);
+            EXPECT_EQ(result.hashes[0].more, c.more);
+        }
+    }
+}
+
+TEST(SearchLabels, SpellingsThatDifferOnlyInCaseAreOneName) {
+    // A-Z hash as a-z, also when walked back: every spelling hits, and one is kept, the one
+    // with lower case where the spellings first differ.
+    const std::vector<WordList> lists = {{"names", {"Item", "ITEM", "iTem"}}};
+    const struct {
+        std::string pattern;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"debug.?a?a?a?a", {"debug.item"}},
+        {"{A|a}{B|b}?u", {"abC"}},
+        {"NPC_{w:names}", {"NPC_iTem"}},
+        {"{w}{1-2}x?u", {"iTem1xB", "iTem2xB"}},
+    };
+    for (const auto& c : cases) {
+        const LabelPattern pattern = Parse(c.pattern, lists);
+        std::vector<std::uint32_t> targets;
+        for (const std::string& name : c.names) targets.push_back(HashLabel(name));
         for (std::size_t tail = 0; tail <= 3; ++tail) {
             for (unsigned threads : {1u, 4u}) {
                 SCOPED_TRACE(testing::Message()
-                             << "limit " << c.limit << " tail " << tail << " threads " << threads);
+                             << c.pattern << " tail " << tail << " threads " << threads);
                 LabelSearchOptions options;
-                options.max_per_hash = c.limit;
+                options.max_per_hash = 1;
                 options.tail_slots = tail;
                 options.threads = threads;
                 const LabelSearchResult result = SearchLabels(pattern, targets, options);
-                ASSERT_EQ(result.hashes.size(), 1u);
-                EXPECT_EQ(result.hashes[0].hits, 4u);
-                EXPECT_EQ(result.hashes[0].names, c.names);
-                EXPECT_EQ(result.hashes[0].more, c.more);
+                std::vector<std::string> names;
+                for (const LabelHashHits& hits : result.hashes) {
+                    EXPECT_FALSE(hits.more) << hits.names.front();
+                    names.insert(names.end(), hits.names.begin(), hits.names.end());
+                }
+                std::sort(names.begin(), names.end(), FoldedNameLess{});
+                EXPECT_EQ(names, c.names);
             }
         }
     }

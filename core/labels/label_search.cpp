@@ -30,11 +30,19 @@ class HitCollector {
     void Add(std::uint32_t hash, std::string name, std::uint64_t hits = 1) {
         Bucket& bucket = buckets_[hash];
         bucket.hits += hits;
-        std::set<std::string>& names = bucket.names;
-        if (keep_ != 0 && names.size() >= keep_) {
-            if (!(name < *names.rbegin())) return;
-            if (names.insert(std::move(name)).second) names.erase(std::prev(names.end()));
+        Names& names = bucket.names;
+        if (const auto same = names.find(name); same != names.end()) {
+            // Byte order puts a-z after A-Z: the greater spelling is the lower-case one.
+            if (*same < name) {
+                auto node = names.extract(same);
+                node.value() = std::move(name);
+                names.insert(std::move(node));
+            }
             return;
+        }
+        if (keep_ != 0 && names.size() >= keep_) {
+            if (!FoldedLess(name, *names.rbegin())) return;
+            names.erase(std::prev(names.end()));
         }
         names.insert(std::move(name));
     }
@@ -64,9 +72,10 @@ class HitCollector {
     }
 
   private:
+    using Names = std::set<std::string, FoldedNameLess>;
     struct Bucket {
         std::uint64_t hits = 0;
-        std::set<std::string> names;
+        Names names;
     };
     std::size_t keep_;  // max_per_hash + 1, so that one more name tells of the rest; 0: all
     std::map<std::uint32_t, Bucket> buckets_;

@@ -36,9 +36,11 @@ struct LabelSearchOptions {
 
 struct LabelHashHits {
     std::uint32_t hash = 0;
-    std::uint64_t hits = 0;          // hitting candidates; a name made twice counts twice
-    std::vector<std::string> names;  // distinct names, sorted, at most max_per_hash
-    bool more = false;               // further distinct names were left out by max_per_hash
+    std::uint64_t hits = 0;  // hitting candidates; a name made twice counts twice
+    // Distinct names, at most max_per_hash, in FoldedLess order. Spellings that differ only in
+    // the case of A-Z are one name: the one kept has lower case where they first differ.
+    std::vector<std::string> names;
+    bool more = false;  // further distinct names were left out by max_per_hash
 };
 
 struct LabelSearchResult {

@@ -1,17 +1,27 @@
 #include "search_hits.h"
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 #include <utility>
+
+#include "label_hash.h"
 
 namespace {
 
 LabelHashHits United(LabelHashHits a, LabelHashHits b, std::size_t max_per_hash) {
     LabelHashHits united{a.hash, a.hits + b.hits, {}, a.more || b.more};
-    std::set_union(std::make_move_iterator(a.names.begin()), std::make_move_iterator(a.names.end()),
-                   std::make_move_iterator(b.names.begin()), std::make_move_iterator(b.names.end()),
-                   std::back_inserter(united.names));
+    auto x = a.names.begin();
+    auto y = b.names.begin();
+    while (x != a.names.end() || y != b.names.end()) {
+        if (y == b.names.end() || (x != a.names.end() && FoldedLess(*x, *y))) {
+            united.names.push_back(std::move(*x++));
+        } else if (x == a.names.end() || FoldedLess(*y, *x)) {
+            united.names.push_back(std::move(*y++));
+        } else {  // one name in two spellings: the greater, as each search keeps it
+            united.names.push_back(std::move(*x < *y ? *y : *x));
+            ++x;
+            ++y;
+        }
+    }
     if (max_per_hash != 0 && united.names.size() > max_per_hash) {
         united.names.resize(max_per_hash);
         united.more = true;
