@@ -1,5 +1,7 @@
 #include "subcommand.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <new>
 
@@ -151,6 +153,20 @@ bool LoadLabels(const std::string& path, LabelDictionary& labels, const CommandC
 unsigned JobCount(const ParsedOptions& options, const CommandContext& context) {
     if (const auto jobs = options.Number("jobs", 1, 1024)) return static_cast<unsigned>(*jobs);
     return context.cores == 0 ? 1 : context.cores;
+}
+
+void RefuseOutputOverInput(std::string_view option, const std::string& output,
+                           const std::vector<std::string>& inputs) {
+    struct stat written {};
+    if (output == "-" || ::lstat(output.c_str(), &written) != 0 || !S_ISREG(written.st_mode))
+        return;
+    for (const std::string& input : inputs) {
+        struct stat read {};
+        if (::stat(input.c_str(), &read) == 0 && read.st_dev == written.st_dev &&
+            read.st_ino == written.st_ino)
+            throw UsageError(std::string(option) + " " + output + " is the input " + input +
+                             ", which writing would replace; write to another file");
+    }
 }
 
 bool JsonReportWanted(const ParsedOptions& options) {

@@ -41,5 +41,10 @@ std::string LabelListPath(const ParsedOptions& options, const CommandContext& co
 bool LoadLabels(const std::string& path, LabelDictionary& labels, const CommandContext& context);
 // -j N, else the number of cores.
 unsigned JobCount(const ParsedOptions& options, const CommandContext& context);
+// Throws UsageError when writing output (a file replaced as a whole) would replace one of
+// inputs, so that the input would be lost: output names the very file that input is read
+// from. A link given as output is replaced itself, not the file it points to, so it may be.
+void RefuseOutputOverInput(std::string_view option, const std::string& output,
+                           const std::vector<std::string>& inputs);
 // --format text (the default) or json of a report; true for json.
 bool JsonReportWanted(const ParsedOptions& options);

@@ -285,6 +285,15 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
             return kZeltFailure;
         }
     }
+    std::vector<std::string> inputs = request.words;
+    if (const std::optional<std::string> hashes = options.Value("hashes")) {
+        inputs.push_back(*hashes);
+    } else {
+        inputs.push_back(LabelListPath(options, context));
+        inputs.insert(inputs.end(), options.operands.begin(), options.operands.end());
+    }
+    if (request.appendTo) inputs.push_back(*request.appendTo);
+    RefuseOutputOverInput("-o", request.output, inputs);
     std::optional<FileOutput> out = OpenOutput(request.output, context);
     if (!out) return kZeltFailure;
     std::optional<std::vector<std::uint32_t>> targets = LoadTargets(options, context);

@@ -1,6 +1,8 @@
 // zelt export: tables into a translator's format, one output file per table.
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <system_error>
 
 #include "entry_export.h"
@@ -54,6 +56,29 @@ std::string FormatNames() {
     return names;
 }
 
+// Where each table's export goes: OUT, or its place below DIR with the format's extension.
+std::vector<std::string> OutputPaths(const std::vector<TableInput>& inputs,
+                                     const std::optional<std::string>& output,
+                                     const std::string& outDir, const std::string& formatName) {
+    std::vector<std::string> paths;
+    for (const TableInput& input : inputs)
+        paths.push_back(output ? *output
+                               : (fs::path(outDir) / (input.relative + "." + formatName))
+                                     .lexically_normal()
+                                     .string());
+    return paths;
+}
+
+// Per output, the first table that writes it: tables of the same name in two folders, or named
+// twice, would otherwise overwrite each other's export, whichever job ends last winning.
+std::vector<std::size_t> SharedOutputs(const std::vector<std::string>& paths) {
+    std::map<std::string, std::size_t> first;
+    std::vector<std::size_t> taken;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        taken.push_back(first.emplace(paths[i], i).first->second);
+    return taken;
+}
+
 void ExportTable(const StringTable& table, const ExportFormat& format,
                  const LabelDictionary& labels, const std::string& tableName,
                  const std::string& outPath, unsigned threads, JobReport& report) {
@@ -95,11 +120,18 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     if (output && inputs.size() + errors.size() != 1)
         throw UsageError("-o writes one table; use --output-dir for several");
 
+    const std::string outDir = options.Value("output-dir").value_or(".");
+    const std::vector<std::string> outPaths = OutputPaths(inputs, output, outDir, *formatName);
+    std::vector<std::string> readPaths = {LabelListPath(options, context)};
+    for (const TableInput& input : inputs) readPaths.push_back(input.path);
+    for (const std::string& outPath : outPaths)
+        RefuseOutputOverInput(output ? "-o" : "--output-dir", outPath, readPaths);
+    const std::vector<std::size_t> taken = SharedOutputs(outPaths);
+
     LabelDictionary labels;
     if (!LoadLabels(LabelListPath(options, context), labels, context)) return kZeltFailure;
     for (const ZeltError& error : errors) Print(context.err, ErrorLine(error));
 
-    const std::string outDir = options.Value("output-dir").value_or(".");
     // Cores that the table jobs leave free go to the entries of each table.
     const unsigned threadsPerTable =
         std::max<unsigned>(1, jobs / std::max<std::size_t>(1, inputs.size()));
@@ -107,9 +139,14 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
         inputs.size(), jobs,
         [&](std::size_t i) {
             const TableInput& input = inputs[i];
-            const std::string outPath =
-                output ? *output
-                       : (fs::path(outDir) / (input.relative + "." + *formatName)).string();
+            const std::string& outPath = outPaths[i];
+            if (taken[i] != i) {
+                JobReport report;
+                Fail(report, ZeltError::Bad(input.path, "its export " + outPath + " is that of " +
+                                                            inputs[taken[i]].path +
+                                                            " already; export it on its own"));
+                return report;
+            }
             const std::string tableName = fs::path(input.path).filename().string();
             return RunTableJob(input.path, [&](const StringTable& table, JobReport& report) {
                 ExportTable(table, *format, labels, tableName, outPath, threadsPerTable, report);

@@ -129,6 +129,10 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     if (options.operands.size() != 1)
         throw UsageError(options.operands.empty() ? "no TRANSLATION given"
                                                   : "one TRANSLATION at a time");
+    // The template may be replaced: it is read whole before the new table takes its name.
+    std::vector<std::string> inputs = {options.operands.front()};
+    if (const std::optional<std::string> list = options.Value("labels")) inputs.push_back(*list);
+    RefuseOutputOverInput("-o", output, inputs);
     const TranslationFormat& format = FormatOf(options, options.operands.front());
     try {
         try {

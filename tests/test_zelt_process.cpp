@@ -131,6 +131,78 @@ TEST_F(ZeltProcess, UsageErrorsAreOneLineAndExitTwo) {
     }
 }
 
+TEST_F(ZeltProcess, AnOutputThatWouldReplaceAnInputIsRefused) {
+    WriteTable("a.ZELT", "a");
+    WriteTable("game/b.ZELT", "b");
+    tool.WriteFile("tr.json", "[]");
+    tool.WriteFile("t.hex", "FE96AC27\n");
+    fs::create_symlink("a.ZELT", tool.Path("a-link.ZELT"));
+    const std::string table = tool.ReadFile("a.ZELT");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"export", "--format", "po", "-o", "a.ZELT", "a.ZELT"},
+         "zelt export: -o a.ZELT is the input a.ZELT, which writing would replace; write to "
+         "another file (see zelt export --help)"},
+        {{"export", "--format", "po", "-o", "a.ZELT", "a-link.ZELT"},
+         "zelt export: -o a.ZELT is the input a-link.ZELT, which writing would replace; write "
+         "to another file (see zelt export --help)"},
+        {{"export", "--format", "txt", "-o", "Projects/LabelNames.list", "a.ZELT"},
+         "zelt export: -o Projects/LabelNames.list is the input " + tool.Path("") +
+             "Projects/LabelNames.list, which writing would replace; write to another file (see "
+             "zelt export --help)"},
+        {{"pack", "--template", "a.ZELT", "-o", "tr.json", "tr.json"},
+         "zelt pack: -o tr.json is the input tr.json, which writing would replace; write to "
+         "another file (see zelt pack --help)"},
+        {{"labels", "--labels", "Projects/LabelNames.list", "--unmatched",
+          "Projects/LabelNames.list", "a.ZELT"},
+         "zelt labels: --unmatched Projects/LabelNames.list is the input "
+         "Projects/LabelNames.list, which writing would replace; write to another file (see "
+         "zelt labels --help)"},
+        {{"labels", "--unmatched", "game/b.ZELT", "game"},
+         "zelt labels: --unmatched game/b.ZELT is the input game/b.ZELT, which writing would "
+         "replace; write to another file (see zelt labels --help)"},
+        {{"crack", "--pattern", "x", "--hashes", "t.hex", "-o", "t.hex"},
+         "zelt crack: -o t.hex is the input t.hex, which writing would replace; write to "
+         "another file (see zelt crack --help)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ProcessResult result = RunZelt(tool, c.arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err, c.message + "\n");
+        EXPECT_EQ(tool.ReadFile("a.ZELT"), table);
+        EXPECT_EQ(tool.ReadFile("tr.json"), "[]");
+        EXPECT_EQ(tool.ReadFile("t.hex"), "FE96AC27\n");
+        EXPECT_EQ(tool.ReadFile("Projects/LabelNames.list"), kList);
+    }
+    // A link as the output is replaced itself; the table it pointed to stays.
+    const ProcessResult link =
+        RunZelt(tool, {"export", "--format", "txt", "-o", "a-link.ZELT", "a.ZELT"});
+    EXPECT_EQ(link.exitCode, 0) << link.err;
+    EXPECT_EQ(tool.ReadFile("a-link.ZELT"), Exported("a"));
+    EXPECT_EQ(tool.ReadFile("a.ZELT"), table);
+}
+
+TEST_F(ZeltProcess, TablesOfOneNameDoNotOverwriteEachOthersExport) {
+    WriteTable("de/en.ZELT", "de");
+    WriteTable("fr/en.ZELT", "fr");
+    for (const std::vector<std::string>& operands :
+         {std::vector<std::string>{"de", "fr"}, {"de/en.ZELT", "fr/en.ZELT"}}) {
+        SCOPED_TRACE(operands.front());
+        fs::remove_all(tool.Path("out"));
+        std::vector<std::string> arguments = {"export", "--format", "txt", "--output-dir", "out"};
+        arguments.insert(arguments.end(), operands.begin(), operands.end());
+        const ProcessResult result = RunZelt(tool, arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err,
+                  "zelt: fr/en.ZELT: its export out/en.ZELT.txt is that of de/en.ZELT "
+                  "already; export it on its own\n");
+        EXPECT_EQ(tool.ReadFile("out/en.ZELT.txt"), Exported("de"));
+    }
+}
+
 TEST_F(ZeltProcess, VerifyTellsSoundTablesFromDamagedOnes) {
     WriteTable("sound.ZELT", "a");
     tool.WriteFile("cut.ZELT", CutTable());
