@@ -75,6 +75,20 @@ std::string_view Trimmed(std::string_view s) {
     return s.substr(first, last - first);
 }
 
+// The references on one '#:' line. Tools put several on a line, separated by blanks (msgcat,
+// merging an entry of two files), and a table's file name may hold blanks too: so every word
+// that ends in ":" and digits is one reference.
+std::size_t ReferenceCount(std::string_view body) {
+    std::size_t count = 0;
+    for (std::size_t start = 0; start < body.size();) {
+        std::size_t end = start;
+        while (end < body.size() && body[end] != ' ' && body[end] != '\t') ++end;
+        if (end > start && LocationIndex(body.substr(start, end - start))) ++count;
+        start = end + 1;
+    }
+    return count;
+}
+
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -102,7 +116,7 @@ struct PoEntry {
     std::optional<std::uint32_t> hash;
     std::optional<std::uint32_t> index;
     std::uint64_t referenceLine = 0;
-    int references = 0;
+    std::size_t references = 0;
     bool hasContext = false;
     bool hasId = false;
     bool hasString = false;
@@ -209,7 +223,7 @@ class PoReader {
                 if (!entry_.hash) Fail("bad hash comment: expected '#. hash 0x' and 8 hex digits");
             }
         } else if (text.substr(0, 2) == "#:") {
-            ++entry_.references;
+            entry_.references += std::max<std::size_t>(1, ReferenceCount(body));
             entry_.referenceLine = line_;
             entry_.index = LocationIndex(body);
         } else if (text.substr(0, 2) == "#,") {
