@@ -24,6 +24,11 @@ using Hashes = std::vector<std::uint32_t>;
 TEST(HashList, ReadsEightHexDigitsALineAndWritesThemBack) {
     EXPECT_EQ(ParseHashList("FE96AC27\r\n0000000a\n\nffffffff", "h"),
               (Hashes{0xFE96AC27u, 0xAu, 0xFFFFFFFFu}));
+    // As an editor may save it, and in the form unnamed labels are shown in.
+    EXPECT_EQ(ParseHashList("\xEF\xBB\xBF"
+                            "0xFE96AC27\r\n0X0000000a\n",
+                            "h"),
+              (Hashes{0xFE96AC27u, 0xAu}));
     EXPECT_EQ(HashListText(Hashes{0xFE96AC27u, 0xAu}), "FE96AC27\n0000000A\n");
     EXPECT_EQ(ParseHashList(HashListText(Hashes{0u, 0x80000000u}), "h"), (Hashes{0u, 0x80000000u}));
 }
@@ -35,7 +40,12 @@ TEST(HashList, NamesTheFirstLineThatIsNotAHash) {
     } cases[] = {
         {"FE96AC27\nFE96AC2\n", "h:2: not a label hash of 8 hexadecimal digits: 'FE96AC2'"},
         {"FE96AC27 \n", "h:1: not a label hash of 8 hexadecimal digits: 'FE96AC27 '"},
-        {"\n\n0xFE96AC27\n", "h:3: not a label hash of 8 hexadecimal digits: '0xFE96AC27'"},
+        {"\n\n0xFE96AC2\n", "h:3: not a label hash of 8 hexadecimal digits: '0xFE96AC2'"},
+        {"0xFE96AC270\n", "h:1: not a label hash of 8 hexadecimal digits: '0xFE96AC270'"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "FE96AC27\n",
+         "h:1: not a label hash of 8 hexadecimal digits: '\xEF\xBB\xBF"
+         "FE96AC27'"},
         {"FE96AG27", "h:1: not a label hash of 8 hexadecimal digits: 'FE96AG27'"},
         {"menu.start\tStart a new journey and many more words after it\n",
          "h:1: not a label hash of 8 hexadecimal digits: 'menu.start\tStart a new journey and "

@@ -20,6 +20,8 @@ TEST(SplitWordList, OneWordALineWithBlankLinesSkipped) {
         {"\n\r\nguard\n\n", {"guard"}},
         {"a b\rc\n", {"a b\rc"}},
         {"", {}},
+        {"\xEF\xBB\xBFguard\n", {"guard"}},
+        {"\xEF\xBB\xBF", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));

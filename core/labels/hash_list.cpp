@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";  // an editor's mark, not part of the list
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -23,6 +25,7 @@ std::string Shown(std::string_view line) {
 std::vector<std::uint32_t> ParseHashList(std::string_view bytes, const std::string& path) {
     std::vector<std::uint32_t> hashes;
     std::uint64_t number = 0;
+    if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
     while (!bytes.empty()) {
         ++number;
         const std::size_t end = bytes.find('\n');
@@ -30,6 +33,10 @@ std::vector<std::uint32_t> ParseHashList(std::string_view bytes, const std::stri
         bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (line.empty()) continue;
+        // The form that unnamed labels are shown in elsewhere: "0x" and the digits.
+        const std::string_view shown = line;
+        if (line.size() == 10 && line[0] == '0' && (line[1] == 'x' || line[1] == 'X'))
+            line.remove_prefix(2);
         std::uint32_t hash = 0;
         bool digits = line.size() == 8;
         for (std::size_t i = 0; digits && i < 8; ++i) {
@@ -39,7 +46,7 @@ std::vector<std::uint32_t> ParseHashList(std::string_view bytes, const std::stri
         }
         if (!digits)
             throw ZeltError::BadAtLine(path, number,
-                                       "not a label hash of 8 hexadecimal digits: " + Shown(line));
+                                       "not a label hash of 8 hexadecimal digits: " + Shown(shown));
         hashes.push_back(hash);
     }
     return hashes;
