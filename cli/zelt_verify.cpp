@@ -14,11 +14,13 @@ std::string Help() {
            "Reads each string table FILE, and every *.zelt below each DIR, as the window\n"
            "would, and prints one line per table: its entries, distinct label hashes,\n"
            "entries that share a text, texts that begin inside another text, texts that\n"
-           "are not valid UTF-8, and texts that begin past the end of the file.\n"
+           "are not valid UTF-8, texts that begin past the end of the file, and texts cut\n"
+           "off: they run to the end of the file with no NUL to close them.\n"
            "\n"
            "A table is damaged when the window could not read it whole (a header cut\n"
-           "short, a record count of 536870912 or more, an entry table cut short) or when\n"
-           "an entry's text begins past the end of the file.\n"
+           "short, a record count of 536870912 or more, an entry table cut short), when\n"
+           "an entry's text begins past the end of the file, or when a text is cut off,\n"
+           "as in a file cut short inside its last text.\n"
            "\n"
            "  -j, --jobs N   tables read at once (default: the number of cores)\n"
            "\n"
@@ -40,7 +42,8 @@ void Verify(const StringTable& table, JobReport& report) {
     line += ", " + std::to_string(check.sharedTexts) + " sharing a text";
     line += ", " + std::to_string(check.overlapping) + " overlapping";
     line += ", " + std::to_string(check.notUtf8) + " not valid UTF-8";
-    line += ", " + std::to_string(check.pastTheEnd) + " past the end\n";
+    line += ", " + std::to_string(check.pastTheEnd) + " past the end";
+    line += ", " + std::to_string(check.unterminated) + " cut off\n";
     report.out += line;
     if (check.entries < check.count) {
         try {
@@ -55,6 +58,15 @@ void Verify(const StringTable& table, JobReport& report) {
                                                " at or past the end of the file (" +
                                                std::to_string(table.Bytes().size()) +
                                                " bytes), this the first"));
+    }
+    if (check.unterminated > 0) {
+        Fail(
+            report,
+            ZeltError::BadAtEntry(
+                table.Path(), *check.firstUnterminated,
+                Plural(check.unterminated, "text runs", "texts run") + " to the end of the file (" +
+                    std::to_string(table.Bytes().size()) + " bytes) with no NUL to close " +
+                    (check.unterminated == 1 ? "it" : "them") + ": the file looks cut short"));
     }
 }
 

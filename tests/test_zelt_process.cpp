@@ -212,23 +212,35 @@ TEST_F(ZeltProcess, VerifyTellsSoundTablesFromDamagedOnes) {
     outside.AddAt(3, 0x7FFFFFFF);
     outside.Add(4, "not \xC3 UTF-8");
     tool.WriteFile("outside.ZELT", outside.Bytes());
+    // Cut short inside its last text, which entries 1 and 2 share.
+    StringTableWriter texts;
+    texts.Add(1, "Yes");
+    texts.Add(2, "Maybe");
+    texts.AddAt(3, 8 + 3 * 8 + 4);
+    const std::string whole = texts.Bytes();
+    tool.WriteFile("text-cut.ZELT", whole.substr(0, whole.size() - 2));
     const ProcessResult sound = RunZelt(tool, {"verify", "sound.ZELT"});
     EXPECT_EQ(sound.exitCode, 0);
     EXPECT_EQ(sound.out,
               "sound.ZELT: ok, 2 entries, 2 distinct hashes, 0 sharing a text, 0 overlapping, 0 "
-              "not valid UTF-8, 0 past the end\n");
-    const ProcessResult damaged = RunZelt(tool, {"verify", "cut.ZELT", "outside.ZELT"});
+              "not valid UTF-8, 0 past the end, 0 cut off\n");
+    const ProcessResult damaged =
+        RunZelt(tool, {"verify", "cut.ZELT", "outside.ZELT", "text-cut.ZELT"});
     EXPECT_EQ(damaged.exitCode, 1);
     EXPECT_EQ(damaged.out,
               "cut.ZELT: damaged, 1 of 2 entries, 1 distinct hash, 0 sharing a text, 0 "
-              "overlapping, 0 not valid UTF-8, 0 past the end\n"
+              "overlapping, 0 not valid UTF-8, 0 past the end, 0 cut off\n"
               "outside.ZELT: damaged, 4 entries, 4 distinct hashes, 1 sharing a text, 0 "
-              "overlapping, 1 not valid UTF-8, 1 past the end\n");
+              "overlapping, 1 not valid UTF-8, 1 past the end, 0 cut off\n"
+              "text-cut.ZELT: damaged, 3 entries, 3 distinct hashes, 1 sharing a text, 0 "
+              "overlapping, 0 not valid UTF-8, 0 past the end, 2 cut off\n");
     EXPECT_EQ(damaged.err,
               "zelt: cut.ZELT: entry 1 (offset 16): lies beyond the end of the file (record "
               "count 2)\n"
               "zelt: outside.ZELT: entry 2: 1 text begins at or past the end of the file (59 "
-              "bytes), this the first\n");
+              "bytes), this the first\n"
+              "zelt: text-cut.ZELT: entry 1: 2 texts run to the end of the file (40 bytes) with "
+              "no NUL to close them: the file looks cut short\n");
 }
 
 TEST_F(ZeltProcess, HashHelpAndVersion) {

@@ -18,12 +18,17 @@ TableCheck CheckTable(const StringTable& table) {
     std::vector<std::uint32_t> offsets;
     hashes.reserve(check.entries);
     offsets.reserve(check.entries);
+    // A text that begins after the file's last NUL has none to end it.
+    const std::size_t lastNul = table.Bytes().rfind('\0');
     for (std::uint32_t i = 0; i < check.entries; ++i) {
         const TableEntry entry = table.Entry(i);
         hashes.push_back(entry.hash);
         if (entry.offset >= table.Bytes().size()) {
             if (check.pastTheEnd++ == 0) check.firstPastTheEnd = i;
             continue;
+        }
+        if (lastNul == std::string_view::npos || entry.offset > lastNul) {
+            if (check.unterminated++ == 0) check.firstUnterminated = i;
         }
         offsets.push_back(entry.offset);
     }

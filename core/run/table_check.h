@@ -15,10 +15,17 @@ struct TableCheck {
     std::uint32_t notUtf8 = 0;         // texts that are not valid UTF-8
     std::uint32_t pastTheEnd = 0;      // texts that begin at or past the end of the file
     std::optional<std::uint32_t> firstPastTheEnd;  // the entry of the first of those
+    // Entries whose text runs to the end of the file with no NUL to close it: what a file cut
+    // short inside its last text looks like, since a table's writer ends every text with one.
+    std::uint32_t unterminated = 0;
+    std::optional<std::uint32_t> firstUnterminated;
 
     bool CountTooLarge() const;
-    // A table the window cannot read whole, or whose entries point outside the file.
-    bool Damaged() const { return CountTooLarge() || entries < count || pastTheEnd > 0; }
+    // A table the window cannot read whole, whose entries point outside the file, or whose
+    // last text was cut off.
+    bool Damaged() const {
+        return CountTooLarge() || entries < count || pastTheEnd > 0 || unterminated > 0;
+    }
 };
 
 TableCheck CheckTable(const StringTable& table);
