@@ -164,6 +164,14 @@ std::vector<Translated> TranslatedFiles() {
     };
 }
 
+// Each file as written, and as an editor may save it: with a UTF-8 byte-order mark.
+std::vector<std::pair<Translated, std::string>> Combinations(const std::vector<Translated>& files) {
+    std::vector<std::pair<Translated, std::string>> all;
+    for (const Translated& file : files)
+        for (const char* bom : {"", "\xEF\xBB\xBF"}) all.emplace_back(file, bom);
+    return all;
+}
+
 TEST(TranslationRoundTrip, TranslatedEntriesReadBackAsTranslatedAndTheRestAsBefore) {
     const std::string blob = std::string(
         "Start\0Dear Mira,\r\nthe bridge is open.\0"
@@ -179,9 +187,9 @@ TEST(TranslationRoundTrip, TranslatedEntriesReadBackAsTranslatedAndTheRestAsBefo
                                        {8, at("\xC3")},
                                        {kStart, at("\xC3") + 2}},
                                       blob, "LANG");
-    for (const Translated& translated : TranslatedFiles()) {
-        SCOPED_TRACE(translated.format);
-        const PackOutcome outcome = PackAs(table, translated.format, translated.file);
+    for (const auto& [translated, bom] : Combinations(TranslatedFiles())) {
+        SCOPED_TRACE(std::string(translated.format) + (bom.empty() ? "" : " with a BOM"));
+        const PackOutcome outcome = PackAs(table, translated.format, bom + translated.file);
         EXPECT_TRUE(outcome.misplaced.empty());
         EXPECT_EQ(outcome.translated, 3u);
         EXPECT_EQ(ReadEntries(outcome.bytes),

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::size_t kBatch = std::size_t{64} << 10;
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 // True when field, after any leading apostrophes, begins as a spreadsheet formula does.
 bool LooksLikeFormula(std::string_view field) {
@@ -280,11 +279,6 @@ void ReadRows(CsvReader& reader, const Columns& columns, const std::string& path
         row.fuzzy = columns.fuzzy && IsFuzzyValue(fields[*columns.fuzzy]);
         sink(row);
     }
-}
-
-std::string_view WithoutBom(std::string_view bytes) {
-    if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
-    return bytes;
 }
 
 }  // namespace

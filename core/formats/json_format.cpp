@@ -364,11 +364,12 @@ void JsonExportSink::Finish() {
 
 void ParseJsonTranslation(std::string_view bytes, const std::string& path, TextArena& arena,
                           const RowSink& sink) {
-    JsonReader(bytes, path, arena, sink).Read();
+    JsonReader(WithoutBom(bytes), path, arena, sink).Read();
 }
 
 bool ParseJsonInParts(std::string_view bytes, const std::string& path,
                       std::vector<TextArena>& arenas, const PartSink& sink) {
+    bytes = WithoutBom(bytes);
     // Objects one a line, as the export writes them: a part begins at a '{' that starts a line
     // after "},". A string never holds a raw line break, so such a place is outside strings.
     const std::vector<TranslationPiece> pieces =

@@ -581,6 +581,7 @@ void PoExportSink::Settle(FormatSink* previous, std::string& bytes) {
 
 void ParsePoTranslation(std::string_view bytes, const std::string& path, TextArena& arena,
                         const RowSink& sink) {
+    bytes = WithoutBom(bytes);
     if (Trimmed(bytes).find_first_not_of("\r\n") == std::string_view::npos)
         throw ZeltError::BadAtLine(path, 1, "the file is empty: expected PO entries");
     PoReader reader(bytes, path, arena, sink);
@@ -591,6 +592,7 @@ void ParsePoTranslation(std::string_view bytes, const std::string& path, TextAre
 
 bool ParsePoInParts(std::string_view bytes, const std::string& path, std::vector<TextArena>& arenas,
                     const PartSink& sink) {
+    bytes = WithoutBom(bytes);
     // Entries end at a blank line: each part begins after one.
     const std::vector<TranslationPiece> pieces =
         CutIntoPieces(bytes, static_cast<unsigned>(arenas.size()), [&](std::size_t from) {
