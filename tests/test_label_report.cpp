@@ -92,6 +92,23 @@ TEST(LabelReport, JsonCarriesTheSameFindingsAndBytesThatAreNotUtf8AsHex) {
                   "line\"}]}\n");
 }
 
+TEST(LabelReport, TellsOfANulByteThatEndsTheListEarly) {
+    const LabelNames names{std::string("menu.start\nmenu.co\0ntinue\nmenu.back\n\n", 30)};
+    const std::vector<TableHashes> tables = {Hashes("t.ZELT", {HashLabel("menu.start")})};
+    const LabelReport report = BuildLabelReport(names, tables);
+    const std::string text = LabelReportText(report, names, "L.list");
+    EXPECT_NE(text.find("L.list: 2 lines, 1 indexed; 0 unused, 0 repeats, 0 case-only "
+                        "duplicates, 0 collisions; the last line is never used\n"
+                        "L.list: a NUL byte at offset 18 ends the list: nothing after it is "
+                        "read; remove the NUL byte\n"),
+              std::string::npos)
+        << text;
+    const std::string json = LabelReportJson(report, names, "L.list");
+    EXPECT_EQ(json.substr(0, json.find('\n')),
+              "{\"list\":{\"path\":\"L.list\",\"lines\":2,\"indexed\":1,\"nul_offset\":18,"
+              "\"nul_remedy\":\"remove the NUL byte\"},");
+}
+
 // The index's own rules decide what is named: the last line never, the earliest line of a
 // hash always, an empty line like any other.
 TEST(LabelReport, CountsWhatTheIndexNames) {

@@ -44,6 +44,7 @@ void LabelNames::CopyBytes(std::string_view bytes) {
         std::memcpy(bytes_.get() + begin, bytes.data() + begin, end - begin);
     });
     const void* nul = std::memchr(bytes_.get(), 0, bytes.size());
+    endsAtNul_ = nul != nullptr;
     size_ =
         nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes_.get()) : bytes.size();
 }

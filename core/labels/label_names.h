@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,10 @@ class LabelNames {
     static LabelNames FromFile(const std::string& path);
 
     std::size_t Count() const { return count_; }
+    // Where a NUL byte ended the list before the end of its bytes: nothing after it is read.
+    std::optional<std::size_t> NulAt() const {
+        return endsAtNul_ ? std::optional<std::size_t>(size_) : std::nullopt;
+    }
     std::string_view Line(std::size_t index) const;  // precondition: index < Count()
     // Cache hints for a later Line(index): its slice, then (once that is near) its bytes.
     void PrefetchSlice(std::size_t index) const { __builtin_prefetch(&lines_[index]); }
@@ -38,6 +43,7 @@ class LabelNames {
 
     std::unique_ptr<char[]> bytes_;
     std::size_t size_ = 0;
+    bool endsAtNul_ = false;
     std::unique_ptr<Slice[]> lines_;
     std::size_t count_ = 0;
 };

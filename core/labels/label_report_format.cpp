@@ -118,6 +118,9 @@ std::string LabelReportText(const LabelReport& report, const LabelNames& names,
     out += "total: " + Counted(report.tables.size(), "table", "tables") + ", " +
            CoverageCounts(report.total) + "\n";
     out += listPath + ": " + ListSummary(report, names) + "\n";
+    if (const std::optional<std::size_t> nul = names.NulAt())
+        out += listPath + ": a NUL byte at offset " + std::to_string(*nul) +
+               " ends the list: nothing after it is read; " + kNulRemedy + "\n";
     for (const ListFinding& finding : report.findings) {
         out += listPath + ":" + std::to_string(finding.line + std::uint64_t{1}) + ": ";
         out += FindingText(finding, names);
@@ -134,6 +137,12 @@ std::string LabelReportJson(const LabelReport& report, const LabelNames& names,
     AppendNumberField(out, "lines", report.lines);
     out += ',';
     AppendNumberField(out, "indexed", report.indexed);
+    if (const std::optional<std::size_t> nul = names.NulAt()) {
+        out += ',';
+        AppendNumberField(out, "nul_offset", *nul);
+        out += ",\"nul_remedy\":";
+        AppendJsonString(out, kNulRemedy);
+    }
     out += "},\n\"tables\":[";
     for (std::size_t i = 0; i < report.tables.size(); ++i) {
         out += i == 0 ? "\n{" : ",\n{";

@@ -18,3 +18,5 @@ std::string LabelReportJson(const LabelReport& report, const LabelNames& names,
 
 // The advice for a list whose last line is not empty.
 inline constexpr const char* kLastLineRemedy = "end the list with an empty line";
+// What to do about a NUL byte in the list, which ends it for every reader.
+inline constexpr const char* kNulRemedy = "remove the NUL byte";
