@@ -114,6 +114,9 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& arguments,
             std::string value = k + 1 < argument.size()
                                     ? std::string(argument.substr(k + 1))
                                     : takeValue("-" + std::string(1, argument[k]));
+            if (value.empty())
+                throw UsageError("option " + Quoted("-" + std::string(1, argument[k])) +
+                                 " needs a non-empty value");
             parsed.given_.emplace_back(spec->name, std::move(value));
             break;
         }

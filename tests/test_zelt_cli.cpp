@@ -53,6 +53,7 @@ TEST(ParseOptions, RefusesWhatIsNotAnOption) {
         {{"--format="}, "option '--format' needs a non-empty value"},
         {{"--fixed=yes"}, "option '--fixed' takes no value"},
         {{"-i", "-o"}, "option '-o' needs a value"},
+        {{"-o", ""}, "option '-o' needs a non-empty value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -133,7 +133,7 @@ FileOutput::~FileOutput() {
 
 void FileOutput::Fail(int error) {
     if (mode_ == Mode::Replace) throw ZeltError::Export(path_, error);
-    throw ZeltError::Write(path_, error);
+    throw ZeltError::Write(toStdout_ ? "standard output" : path_, error);
 }
 
 void FileOutput::Write(std::string_view bytes) {
