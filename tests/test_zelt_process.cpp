@@ -264,6 +264,7 @@ TEST_F(ZeltProcess, OutputThatCannotBeWrittenFailsEverySubcommand) {
         {"verify", tool.Path("t.ZELT")},
         {"export", "--format", "tsv", "-o", "-", tool.Path("t.ZELT")},
         {"labels", tool.Path("t.ZELT")},
+        {"labels", tool.Path("t.ZELT"), tool.Path("missing.ZELT")},  // failing for two reasons
     };
     for (const std::vector<std::string>& command : commands) {
         SCOPED_TRACE(command.front());
