@@ -9,7 +9,9 @@
 #include "export_formats.h"
 #include "label_dictionary.h"
 #include "output_file.h"
+#include "string_table.h"
 #include "subcommand.h"
+#include "table_check.h"
 #include "table_inputs.h"
 #include "table_job.h"
 #include "zelt_error.h"
@@ -91,7 +93,12 @@ void ExportTable(const StringTable& table, const ExportFormat& format,
     std::vector<std::string> notes;
     ExportEntries(table, labels, format, {tableName, &notes}, out, threads);
     out.Commit();
-    for (const std::string& note : notes) report.err += "zelt: " + note + "\n";
+    for (const std::string& note : notes)
+        report.err += "zelt: " + table.Path() + ": " + note + "\n";
+    // The export holds what the window would read; damage it cannot show is told.
+    if (const TextBounds bounds = CheckTextBounds(table); !bounds.Sound())
+        report.err += "zelt: " + table.Path() + ": damaged: " + TextBoundsText(bounds) +
+                      "; exported as the window reads them (zelt verify tells more)\n";
 }
 
 int Run(const std::vector<std::string_view>& arguments, const CommandContext& context) {

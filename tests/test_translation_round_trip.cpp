@@ -100,12 +100,12 @@ TEST(TranslationRoundTrip, TextsFormatsCannotCarryAreLeftOutWithANote) {
     std::vector<std::string> notes;
     ExportAs(table, "po", &notes);
     EXPECT_EQ(notes, (std::vector<std::string>{
-                         "t.ZELT: entry 0: its text is not valid UTF-8; left out of the po (pack "
+                         "entry 0: its text is not valid UTF-8; left out of the po (pack "
                          "keeps its bytes)",
-                         "t.ZELT: entry 1: its text has a CR without LF, which PO cannot carry; "
+                         "entry 1: its text has a CR without LF, which PO cannot carry; "
                          "left out of the po (pack keeps its bytes)"}));
     ExportAs(table, "csv", &notes);
-    EXPECT_EQ(notes, (std::vector<std::string>{"t.ZELT: entry 0: its text is not valid UTF-8; left "
+    EXPECT_EQ(notes, (std::vector<std::string>{"entry 0: its text is not valid UTF-8; left "
                                                "out of the csv (pack keeps its bytes)"}));
     const std::string json = ExportAs(table, "json", &notes);
     EXPECT_TRUE(notes.empty());

@@ -243,6 +243,33 @@ TEST_F(ZeltProcess, VerifyTellsSoundTablesFromDamagedOnes) {
               "no NUL to close them: the file looks cut short\n");
 }
 
+TEST_F(ZeltProcess, ExportAndPackTellOfTextsTheFileDoesNotHold) {
+    StringTableWriter writer;
+    writer.Add(HashLabel("menu.start"), "Yes");
+    writer.AddAt(HashLabel("menu.quit"), 0x7FFFFFFF);
+    writer.Add(HashLabel("last.line"), "Maybe");
+    const std::string whole = writer.Bytes();
+    tool.WriteFile("d.ZELT", whole.substr(0, whole.size() - 3));
+    tool.WriteFile("tr.json", "[]");
+    const std::string damage =
+        "damaged: 1 text begins past the end of the file; 1 text runs to the end of the file "
+        "with no NUL to close it; ";
+    const ProcessResult exported = RunZelt(tool, {"export", "--format", "json", "d.ZELT"});
+    EXPECT_EQ(exported.exitCode, 0);
+    EXPECT_EQ(exported.err, "zelt: d.ZELT: " + damage +
+                                "exported as the window reads them (zelt verify tells more)\n");
+    EXPECT_NE(tool.ReadFile("d.ZELT.json").find("\"text\": \"May\"}"), std::string::npos);
+    const ProcessResult packed =
+        RunZelt(tool, {"pack", "--template", "d.ZELT", "-o", "new.ZELT", "tr.json"});
+    EXPECT_EQ(packed.exitCode, 0);
+    EXPECT_EQ(packed.err, "translated 0 of 3 entries\nzelt: d.ZELT: " + damage +
+                              "untranslated, they keep what the window reads of them (zelt "
+                              "verify tells more)\n");
+    const ProcessResult again =
+        RunZelt(tool, {"export", "--format", "json", "-o", "-", "new.ZELT"});
+    EXPECT_EQ(again.out, tool.ReadFile("d.ZELT.json"));
+}
+
 TEST_F(ZeltProcess, HashHelpAndVersion) {
     const ProcessResult hash = RunZelt(tool, {"hash", "abc", "", "ABC"});
     EXPECT_EQ(hash.exitCode, 0);

@@ -12,8 +12,10 @@ class Output;
 
 // What a format knows of the table it writes.
 struct FormatContext {
-    std::string tableName;            // the table's file name, for locations such as "t.ZELT:3"
-    std::vector<std::string>* notes;  // remarks for the user, such as entries left out
+    std::string tableName;  // the table's file name, for locations such as "t.ZELT:3"
+    // Remarks for the user, such as entries left out: "entry N: ...", the table for the caller
+    // to name.
+    std::vector<std::string>* notes;
     // The sink formats one chunk of entries of a larger export (see ExportEntries): its entries
     // alone, with what depends on the entries before them left to Settle.
     bool chunk = false;

@@ -10,6 +10,42 @@ bool TableCheck::CountTooLarge() const {
     return count >= kRecordCountLimit;
 }
 
+namespace {
+
+std::string Texts(std::uint32_t n) {
+    return std::to_string(n) + (n == 1 ? " text" : " texts");
+}
+
+}  // namespace
+
+TextBounds CheckTextBounds(const StringTable& table) {
+    TextBounds bounds;
+    const std::size_t size = table.Bytes().size();
+    // A text that begins after the file's last NUL has none to end it.
+    const std::size_t lastNul = table.Bytes().rfind('\0');
+    for (std::uint32_t i = 0; i < table.WholeEntries(); ++i) {
+        const std::uint32_t offset = table.Entry(i).offset;
+        if (offset >= size)
+            ++bounds.pastTheEnd;
+        else if (lastNul == std::string_view::npos || offset > lastNul)
+            ++bounds.unterminated;
+    }
+    return bounds;
+}
+
+std::string TextBoundsText(const TextBounds& bounds) {
+    std::string text;
+    if (bounds.pastTheEnd > 0)
+        text = Texts(bounds.pastTheEnd) + (bounds.pastTheEnd == 1 ? " begins" : " begin") +
+               " past the end of the file";
+    if (bounds.unterminated > 0)
+        text += (text.empty() ? "" : "; ") + Texts(bounds.unterminated) +
+                (bounds.unterminated == 1 ? " runs" : " run") +
+                " to the end of the file with no NUL to close " +
+                (bounds.unterminated == 1 ? "it" : "them");
+    return text;
+}
+
 TableCheck CheckTable(const StringTable& table) {
     TableCheck check;
     check.count = table.Count();

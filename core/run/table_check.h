@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 class StringTable;
 
@@ -29,3 +30,16 @@ struct TableCheck {
 };
 
 TableCheck CheckTable(const StringTable& table);
+
+// The entries whose text the file does not hold whole: one look at each entry, for tools that
+// read a table for another purpose and should still tell of such damage.
+struct TextBounds {
+    std::uint32_t pastTheEnd = 0;    // texts that begin at or past the end of the file
+    std::uint32_t unterminated = 0;  // texts that run to the end of the file without a NUL
+    bool Sound() const { return pastTheEnd == 0 && unterminated == 0; }
+};
+TextBounds CheckTextBounds(const StringTable& table);
+
+// "N texts begin past the end of the file; M texts run to the end of the file with no NUL to
+// close them", or the part that applies; empty when the bounds are sound.
+std::string TextBoundsText(const TextBounds& bounds);
