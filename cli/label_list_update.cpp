@@ -35,6 +35,7 @@ bool AppendToLabelList(const std::string& path, const std::vector<LabelHashHits>
         } else {
             FileOutput backup(path + ".bak", FileOutput::Mode::Atomic);
             backup.Write(bytes);
+            backup.Sync();
             backup.Commit();
             // The copy is as private as the list.
             struct stat info {};
@@ -44,6 +45,7 @@ bool AppendToLabelList(const std::string& path, const std::vector<LabelHashHits>
             const std::filesystem::path target = std::filesystem::canonical(path, error);
             FileOutput list(error ? path : target.string(), FileOutput::Mode::Atomic);
             list.Write(ListWithNames(bytes, chosen.names));
+            list.Sync();
             list.Commit();
             said += Counted(chosen.names.size(), "name", "names") +
                     " appended, the list as it was kept in " + path + ".bak";

@@ -106,7 +106,7 @@ int Pack(const ParsedOptions& options, const CommandContext& context,
 
     FileOutput out(outPath, FileOutput::Mode::Atomic);
     pack.WriteTo(out, outPath);
-    out.Flush();
+    out.Sync();
     {
         const MappedFile written(out.WrittenPath(), LockMode::Shared);
         pack.CheckWritten(written.Bytes(), outPath,

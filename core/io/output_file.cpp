@@ -173,6 +173,11 @@ void FileOutput::Flush() {
     used_ = 0;
 }
 
+void FileOutput::Sync() {
+    Flush();
+    if (fd_ >= 0 && !toStdout_ && ::fdatasync(fd_) != 0 && errno != EINVAL) Fail(errno);
+}
+
 void FileOutput::Commit() {
     if (fd_ < 0) return;
     try {

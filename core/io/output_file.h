@@ -48,6 +48,10 @@ class FileOutput : public Output {
     const std::string& Path() const { return path_; }
     // Hands the buffered bytes to the file, so that WrittenPath() holds all written so far.
     void Flush();
+    // Flush, then the bytes are put on the disk, so that a crash after Commit cannot leave an
+    // empty or partial file under the name: for files that cannot be made again, such as a
+    // translated table or a grown label list. Throws on failure.
+    void Sync();
     // A path that opens the file the bytes go to: the temporary file until an Atomic Commit,
     // else Path().
     const std::string& WrittenPath() const { return temporary_.empty() ? path_ : temporary_; }
