@@ -42,7 +42,9 @@ struct ListFinding {
     };
     Kind kind;
     std::uint32_t line;
-    std::uint32_t other;  // Repeat, CaseOnlyDuplicate, Collision: the earlier line that wins
+    // Repeat, CaseOnlyDuplicate: the earliest line with the same bytes, or the same folded
+    // name; Collision: the line that wins, the earliest of the hash.
+    std::uint32_t other;
     std::uint32_t hash;
 };
 
