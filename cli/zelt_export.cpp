@@ -84,7 +84,8 @@ std::vector<std::size_t> SharedOutputs(const std::vector<std::string>& paths) {
 void ExportTable(const StringTable& table, const ExportFormat& format,
                  const LabelDictionary& labels, const std::string& tableName,
                  const std::string& outPath, unsigned threads, JobReport& report) {
-    if (outPath != "-") {
+    // A path that ends in '/' names a folder, not a file: no folder is made for it.
+    if (outPath != "-" && !outPath.ends_with('/')) {
         const fs::path parent = fs::path(outPath).parent_path();
         std::error_code ignored;  // a folder that cannot be made shows up as the output's error
         if (!parent.empty()) fs::create_directories(parent, ignored);

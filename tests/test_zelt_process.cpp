@@ -185,6 +185,15 @@ TEST_F(ZeltProcess, AnOutputThatWouldReplaceAnInputIsRefused) {
     EXPECT_EQ(tool.ReadFile("a.ZELT"), table);
 }
 
+TEST_F(ZeltProcess, AnOutputNamingAFolderMakesNone) {
+    WriteTable("a.ZELT", "a");
+    const ProcessResult result =
+        RunZelt(tool, {"export", "--format", "txt", "-o", "newdir/", "a.ZELT"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "zelt: newdir/: cannot write: No such file or directory\n");
+    EXPECT_FALSE(tool.Exists("newdir"));
+}
+
 TEST_F(ZeltProcess, TablesOfOneNameDoNotOverwriteEachOthersExport) {
     WriteTable("de/en.ZELT", "de");
     WriteTable("fr/en.ZELT", "fr");
