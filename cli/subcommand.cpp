@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -158,18 +159,38 @@ unsigned JobCount(const ParsedOptions& options, const CommandContext& context) {
     return context.cores == 0 ? 1 : context.cores;
 }
 
-void RefuseOutputOverInput(std::string_view option, const std::string& output,
-                           const std::vector<std::string>& inputs) {
-    struct stat written {};
-    if (output == "-" || ::lstat(output.c_str(), &written) != 0 || !S_ISREG(written.st_mode))
-        return;
-    for (const std::string& input : inputs) {
-        struct stat read {};
-        if (::stat(input.c_str(), &read) == 0 && read.st_dev == written.st_dev &&
-            read.st_ino == written.st_ino)
-            throw UsageError(std::string(option) + " " + output + " is the input " + input +
+void RefuseOutputsOverInputs(std::string_view option, const std::vector<std::string>& outputs,
+                             const std::vector<std::string>& inputs) {
+    struct Read {
+        dev_t device;
+        ino_t inode;
+        std::size_t input;
+        bool operator<(const Read& other) const {
+            return device != other.device ? device < other.device : inode < other.inode;
+        }
+    };
+    std::vector<Read> read;  // each input looked at once, however many outputs there are
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        struct stat info {};
+        if (::stat(inputs[i].c_str(), &info) == 0) read.push_back({info.st_dev, info.st_ino, i});
+    }
+    std::sort(read.begin(), read.end());
+    for (const std::string& output : outputs) {
+        struct stat written {};
+        if (output == "-" || ::lstat(output.c_str(), &written) != 0 || !S_ISREG(written.st_mode))
+            continue;
+        const auto same =
+            std::lower_bound(read.begin(), read.end(), Read{written.st_dev, written.st_ino, 0});
+        if (same != read.end() && same->device == written.st_dev && same->inode == written.st_ino)
+            throw UsageError(std::string(option) + " " + output + " is the input " +
+                             inputs[same->input] +
                              ", which writing would replace; write to another file");
     }
+}
+
+void RefuseOutputOverInput(std::string_view option, const std::string& output,
+                           const std::vector<std::string>& inputs) {
+    RefuseOutputsOverInputs(option, {output}, inputs);
 }
 
 bool JsonReportWanted(const ParsedOptions& options) {

@@ -46,5 +46,8 @@ unsigned JobCount(const ParsedOptions& options, const CommandContext& context);
 // from. A link given as output is replaced itself, not the file it points to, so it may be.
 void RefuseOutputOverInput(std::string_view option, const std::string& output,
                            const std::vector<std::string>& inputs);
+// The same for many outputs at once (an export of a folder), each file looked at once.
+void RefuseOutputsOverInputs(std::string_view option, const std::vector<std::string>& outputs,
+                             const std::vector<std::string>& inputs);
 // --format text (the default) or json of a report; true for json.
 bool JsonReportWanted(const ParsedOptions& options);

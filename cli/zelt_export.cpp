@@ -132,8 +132,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     const std::vector<std::string> outPaths = OutputPaths(inputs, output, outDir, *formatName);
     std::vector<std::string> readPaths = {LabelListPath(options, context)};
     for (const TableInput& input : inputs) readPaths.push_back(input.path);
-    for (const std::string& outPath : outPaths)
-        RefuseOutputOverInput(output ? "-o" : "--output-dir", outPath, readPaths);
+    RefuseOutputsOverInputs(output ? "-o" : "the export", outPaths, readPaths);
     const std::vector<std::size_t> taken = SharedOutputs(outPaths);
 
     LabelDictionary labels;

@@ -137,7 +137,9 @@ TEST_F(ZeltProcess, AnOutputThatWouldReplaceAnInputIsRefused) {
     tool.WriteFile("tr.json", "[]");
     tool.WriteFile("t.hex", "FE96AC27\n");
     fs::create_symlink("a.ZELT", tool.Path("a-link.ZELT"));
+    WriteTable("a.ZELT.txt", "a table named as an export");
     const std::string table = tool.ReadFile("a.ZELT");
+    const std::string named = tool.ReadFile("a.ZELT.txt");
     const struct {
         std::vector<std::string> arguments;
         std::string message;
@@ -152,6 +154,9 @@ TEST_F(ZeltProcess, AnOutputThatWouldReplaceAnInputIsRefused) {
          "zelt export: -o Projects/LabelNames.list is the input " + tool.Path("") +
              "Projects/LabelNames.list, which writing would replace; write to another file (see "
              "zelt export --help)"},
+        {{"export", "--format", "txt", "game", "a.ZELT", "a.ZELT.txt"},
+         "zelt export: the export a.ZELT.txt is the input a.ZELT.txt, which writing would "
+         "replace; write to another file (see zelt export --help)"},
         {{"pack", "--template", "a.ZELT", "-o", "tr.json", "tr.json"},
          "zelt pack: -o tr.json is the input tr.json, which writing would replace; write to "
          "another file (see zelt pack --help)"},
@@ -173,6 +178,7 @@ TEST_F(ZeltProcess, AnOutputThatWouldReplaceAnInputIsRefused) {
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_EQ(result.err, c.message + "\n");
         EXPECT_EQ(tool.ReadFile("a.ZELT"), table);
+        EXPECT_EQ(tool.ReadFile("a.ZELT.txt"), named);
         EXPECT_EQ(tool.ReadFile("tr.json"), "[]");
         EXPECT_EQ(tool.ReadFile("t.hex"), "FE96AC27\n");
         EXPECT_EQ(tool.ReadFile("Projects/LabelNames.list"), kList);
