@@ -181,10 +181,13 @@ void RefuseOutputsOverInputs(std::string_view option, const std::vector<std::str
             continue;
         const auto same =
             std::lower_bound(read.begin(), read.end(), Read{written.st_dev, written.st_ino, 0});
-        if (same != read.end() && same->device == written.st_dev && same->inode == written.st_ino)
-            throw UsageError(std::string(option) + " " + output + " is the input " +
-                             inputs[same->input] +
-                             ", which writing would replace; write to another file");
+        if (same == read.end() || same->device != written.st_dev || same->inode != written.st_ino)
+            continue;
+        std::string message(option);
+        message += " " + output + " is the input ";
+        message += inputs[same->input];
+        message += ", which writing would replace; write to another file";
+        throw UsageError(message);
     }
 }
 

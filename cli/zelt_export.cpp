@@ -63,6 +63,7 @@ std::vector<std::string> OutputPaths(const std::vector<TableInput>& inputs,
                                      const std::optional<std::string>& output,
                                      const std::string& outDir, const std::string& formatName) {
     std::vector<std::string> paths;
+    paths.reserve(inputs.size());
     for (const TableInput& input : inputs)
         paths.push_back(output ? *output
                                : (fs::path(outDir) / (input.relative + "." + formatName))
@@ -76,6 +77,7 @@ std::vector<std::string> OutputPaths(const std::vector<TableInput>& inputs,
 std::vector<std::size_t> SharedOutputs(const std::vector<std::string>& paths) {
     std::map<std::string, std::size_t> first;
     std::vector<std::size_t> taken;
+    taken.reserve(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i)
         taken.push_back(first.emplace(paths[i], i).first->second);
     return taken;
