@@ -232,6 +232,17 @@ TEST_F(ZeltCrackProcess, AnOutputItCannotWriteIsFoundOutBeforeTheSearch) {
     EXPECT_FALSE(tool.Exists("nowhere"));
 }
 
+TEST_F(ZeltCrackProcess, AFullStandardOutputIsNamedAsSuch) {
+    tool.WriteFile("t.hex", Hex("npc_bob_07") + "\n");
+    const ProcessResult result = RunZelt(
+        tool,
+        {"crack", "--words", "names.txt", "--pattern", "npc_{w:names}_{d2}", "--hashes", "t.hex"},
+        "", "/dev/full");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err.find("zelt: standard output: cannot write: No space left on device\n"), 0u)
+        << result.err;
+}
+
 // True once the process blocks SIGINT in its main thread: from then on Ctrl-C is its to handle.
 bool BlocksInterrupt(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
