@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 
+#include "editor_wrap.h"
 #include "progress_bar.h"
 #include "row_table_view.h"
 #include "run_fixtures.h"
@@ -242,6 +243,48 @@ TEST_F(MainWindowTest, TypedEditorTextIsReplacedByTheNextClick) {
     QTest::keyClicks(&editor, "typed");
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
     EXPECT_EQ(EditorText(), "Start a new journey\n");
+}
+
+TEST_F(MainWindowTest, AClickShowsAMillionCharacterWordWithoutHanging) {
+    ShowActive();
+    const std::string word(1000000, 'L');
+    window->AddRow("menu.start", word);
+    window->AddRow("menu.quit", "Quit to desktop, the words wrapped at their boundaries");
+    Rows().Publish();
+    auto& editor = Control<QPlainTextEdit>(*window, "nStrEdit");
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
+    QCoreApplication::processEvents();  // the layout is what used to take most of a minute
+    EXPECT_EQ(EditorText().size(), qsizetype{1000001});
+    EXPECT_EQ(editor.wordWrapMode(), QTextOption::WrapAnywhere);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(1));
+    EXPECT_EQ(editor.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+TEST(EditorWrapMode, OnlyARunLongerThanAnyLineIsWrappedAnywhere) {
+    const auto repeated = [](const QString& piece, int times) {
+        QString text;
+        for (int i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    const struct {
+        const char* name;
+        QString text;
+        QTextOption::WrapMode mode;
+    } cases[] = {
+        {"a short word", QString(100, u'L'), QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"many words", repeated(QStringLiteral("lantern "), 2000),
+         QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"CJK, breakable anywhere", repeated(QStringLiteral("灯笼旅程"), 3000),
+         QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"a run of 4096 with its blank", QString(4095, u'L') + u' ' + QString(10, u'x'),
+         QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"a run of 4097", QString(10, u'x') + u' ' + QString(4097, u'L'),
+         QTextOption::WrapAnywhere},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EditorWrapMode(c.text), c.mode);
+    }
 }
 
 TEST_F(MainWindowTest, KeyboardMovesAndOtherButtonsLeaveTheEditorAlone) {

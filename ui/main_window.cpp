@@ -16,6 +16,7 @@
 #include "box_palette.h"
 #include "conversion_run.h"
 #include "dropped_table.h"
+#include "editor_wrap.h"
 #include "error_display.h"
 #include "label_hash.h"
 #include "row_table_view.h"
@@ -173,7 +174,9 @@ void TMain::FLVClick() {
         ui_->grpDebug->setTitle(QStringLiteral("[Editing Label] : Idle"));
         return;
     }
-    ui_->nStrEdit->setPlainText(FromBytes(list.Rows().Text(row)) + u'\n');
+    const QString text = FromBytes(list.Rows().Text(row)) + u'\n';
+    ui_->nStrEdit->setWordWrapMode(EditorWrapMode(text));
+    ui_->nStrEdit->setPlainText(text);
     ui_->grpDebug->setTitle(QStringLiteral("[Editing Label] : ") +
                             FromBytes(list.Rows().Label(row)));
 }
