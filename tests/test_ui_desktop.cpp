@@ -2,6 +2,8 @@
 // the looks a window manager exposes (greyed boxes, the error box's caption).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QDropEvent>
 #include <QFontMetrics>
 #include <QImage>
@@ -72,6 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "only one FILE can be given"},
         ArgumentsCase{"EmptyFile", {""}, Mode::Window, std::nullopt, "FILE is empty"}),
     [](const testing::TestParamInfo<ArgumentsCase>& info) { return std::string(info.param.name); });
+
+TEST(AbsoluteFilePath, KeepsTheBytesOfANameThatIsNotUtf8) {
+    const std::string cwd = std::filesystem::current_path().string();
+    EXPECT_EQ(AbsoluteFilePath("lat\xE9.ZELT"), cwd + "/lat\xE9.ZELT");
+    EXPECT_EQ(AbsoluteFilePath("sub/\xFF.ZELT"), cwd + "/sub/\xFF.ZELT");
+    EXPECT_EQ(AbsoluteFilePath("/t/lat\xE9.ZELT"), "/t/lat\xE9.ZELT");
+}
 
 // ---- A table given on the command line or dropped on the window ----
 

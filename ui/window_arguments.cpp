@@ -1,5 +1,8 @@
 #include "window_arguments.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "version.h"
 
 std::variant<WindowOptions, WindowUsageError> ParseWindowArguments(
@@ -43,4 +46,10 @@ std::string WindowUsageText() {
 
 std::string WindowVersionText() {
     return std::string("velmora-zelt-parser ") + kVersion + "\n";
+}
+
+std::string AbsoluteFilePath(const std::string& file) {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(file, error);
+    return error ? file : path.string();
 }

@@ -23,6 +23,10 @@ struct WindowUsageError {
 std::variant<WindowOptions, WindowUsageError> ParseWindowArguments(
     const std::vector<std::string_view>& arguments);
 
+// FILE as a whole path, as the dialog gives one, its bytes kept as they are: a file name need
+// not be valid UTF-8. FILE itself when the current directory cannot be read.
+std::string AbsoluteFilePath(const std::string& file);
+
 // The texts --help and --version print.
 std::string WindowUsageText();
 std::string WindowVersionText();

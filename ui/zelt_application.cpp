@@ -1,6 +1,5 @@
 #include "zelt_application.h"
 
-#include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
 #include <exception>
@@ -10,6 +9,7 @@
 #include "error_display.h"
 #include "main_window.h"
 #include "tool_directory.h"
+#include "window_arguments.h"
 
 void LoadUiResources() {
     Q_INIT_RESOURCE(resources);
@@ -47,9 +47,7 @@ int ZeltApplication::Run(const std::optional<std::string>& file) {
     main_->show();
     if (file) {
         // The dialog would give a whole path; the run's export is named after the file either way.
-        const std::string path =
-            QFile::encodeName(QFileInfo(QFile::decodeName(file->c_str())).absoluteFilePath())
-                .toStdString();
+        const std::string path = AbsoluteFilePath(*file);
         QTimer::singleShot(0, main_.get(), [this, path] { main_->OpenFile(path); });
     }
     exec();
