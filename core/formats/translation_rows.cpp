@@ -73,12 +73,6 @@ void AppendLocation(std::string& out, std::string_view tableName, std::uint32_t 
     out.append(digits, end);
 }
 
-std::string_view WithoutBom(std::string_view bytes) {
-    constexpr std::string_view kBom = "\xEF\xBB\xBF";
-    if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
-    return bytes;
-}
-
 std::optional<std::uint32_t> LocationIndex(std::string_view location) {
     const std::size_t colon = location.rfind(':');
     if (colon == std::string_view::npos) return std::nullopt;

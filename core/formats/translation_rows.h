@@ -76,9 +76,6 @@ std::string_view ShownLabel(std::string_view label, std::uint32_t hash,
 // The hash's fallback label text, "0x" and eight hex digits, written into fallback.
 std::string_view FallbackLabel(std::uint32_t hash, std::array<char, 10>& fallback);
 
-// The bytes without the UTF-8 byte-order mark that an editor may put at the start of a file.
-std::string_view WithoutBom(std::string_view bytes);
-
 // "<table name>:<index>", the location of an entry in csv and po files.
 void AppendLocation(std::string& out, std::string_view tableName, std::uint32_t index);
 // The index after the last ':' of a location; nothing when there is none or it is no number.

@@ -1,11 +1,10 @@
 #include "hash_list.h"
 
 #include "label_hash.h"
+#include "utf8.h"
 #include "zelt_error.h"
 
 namespace {
-
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";  // an editor's mark, not part of the list
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -25,7 +24,7 @@ std::string Shown(std::string_view line) {
 std::vector<std::uint32_t> ParseHashList(std::string_view bytes, const std::string& path) {
     std::vector<std::uint32_t> hashes;
     std::uint64_t number = 0;
-    if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+    bytes = WithoutBom(bytes);
     while (!bytes.empty()) {
         ++number;
         const std::size_t end = bytes.find('\n');

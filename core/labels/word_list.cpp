@@ -7,10 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "utf8.h"
+
 std::vector<std::string> SplitWordList(std::string_view bytes) {
     std::vector<std::string> words;
-    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";  // an editor's mark, not a word's
-    if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+    bytes = WithoutBom(bytes);
     while (!bytes.empty()) {
         const std::size_t end = bytes.find('\n');
         std::string_view line = bytes.substr(0, end);

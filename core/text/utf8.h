@@ -29,3 +29,10 @@ inline std::size_t ValidUtf8SequenceLength(const unsigned char* p, std::size_t l
 
 // True when all of bytes is valid UTF-8.
 bool IsValidUtf8(std::string_view bytes);
+
+// The bytes without the UTF-8 byte-order mark that an editor may put at the start of a file.
+inline std::string_view WithoutBom(std::string_view bytes) {
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
+    return bytes;
+}
