@@ -42,8 +42,8 @@ void Verify(const StringTable& table, JobReport& report) {
     line += ", " + std::to_string(check.sharedTexts) + " sharing a text";
     line += ", " + std::to_string(check.overlapping) + " overlapping";
     line += ", " + std::to_string(check.notUtf8) + " not valid UTF-8";
-    line += ", " + std::to_string(check.pastTheEnd) + " past the end";
-    line += ", " + std::to_string(check.unterminated) + " cut off\n";
+    line += ", " + std::to_string(check.bounds.pastTheEnd) + " past the end";
+    line += ", " + std::to_string(check.bounds.unterminated) + " cut off\n";
     report.out += line;
     if (check.entries < check.count) {
         try {
@@ -52,21 +52,21 @@ void Verify(const StringTable& table, JobReport& report) {
             Fail(report, error);
         }
     }
-    if (check.pastTheEnd > 0) {
-        Fail(report, ZeltError::BadAtEntry(table.Path(), *check.firstPastTheEnd,
-                                           Plural(check.pastTheEnd, "text begins", "texts begin") +
-                                               " at or past the end of the file (" +
-                                               std::to_string(table.Bytes().size()) +
-                                               " bytes), this the first"));
+    if (check.bounds.pastTheEnd > 0) {
+        Fail(report, ZeltError::BadAtEntry(
+                         table.Path(), *check.bounds.firstPastTheEnd,
+                         Plural(check.bounds.pastTheEnd, "text begins", "texts begin") +
+                             " at or past the end of the file (" +
+                             std::to_string(table.Bytes().size()) + " bytes), this the first"));
     }
-    if (check.unterminated > 0) {
-        Fail(
-            report,
-            ZeltError::BadAtEntry(
-                table.Path(), *check.firstUnterminated,
-                Plural(check.unterminated, "text runs", "texts run") + " to the end of the file (" +
-                    std::to_string(table.Bytes().size()) + " bytes) with no NUL to close " +
-                    (check.unterminated == 1 ? "it" : "them") + ": the file looks cut short"));
+    if (check.bounds.unterminated > 0) {
+        Fail(report, ZeltError::BadAtEntry(
+                         table.Path(), *check.bounds.firstUnterminated,
+                         Plural(check.bounds.unterminated, "text runs", "texts run") +
+                             " to the end of the file (" + std::to_string(table.Bytes().size()) +
+                             " bytes) with no NUL to close " +
+                             (check.bounds.unterminated == 1 ? "it" : "them") +
+                             ": the file looks cut short"));
     }
 }
 

@@ -25,10 +25,11 @@ TextBounds CheckTextBounds(const StringTable& table) {
     const std::size_t lastNul = table.Bytes().rfind('\0');
     for (std::uint32_t i = 0; i < table.WholeEntries(); ++i) {
         const std::uint32_t offset = table.Entry(i).offset;
-        if (offset >= size)
-            ++bounds.pastTheEnd;
-        else if (lastNul == std::string_view::npos || offset > lastNul)
-            ++bounds.unterminated;
+        if (offset >= size) {
+            if (bounds.pastTheEnd++ == 0) bounds.firstPastTheEnd = i;
+        } else if (lastNul == std::string_view::npos || offset > lastNul) {
+            if (bounds.unterminated++ == 0) bounds.firstUnterminated = i;
+        }
     }
     return bounds;
 }
@@ -54,19 +55,11 @@ TableCheck CheckTable(const StringTable& table) {
     std::vector<std::uint32_t> offsets;
     hashes.reserve(check.entries);
     offsets.reserve(check.entries);
-    // A text that begins after the file's last NUL has none to end it.
-    const std::size_t lastNul = table.Bytes().rfind('\0');
+    check.bounds = CheckTextBounds(table);
     for (std::uint32_t i = 0; i < check.entries; ++i) {
         const TableEntry entry = table.Entry(i);
         hashes.push_back(entry.hash);
-        if (entry.offset >= table.Bytes().size()) {
-            if (check.pastTheEnd++ == 0) check.firstPastTheEnd = i;
-            continue;
-        }
-        if (lastNul == std::string_view::npos || entry.offset > lastNul) {
-            if (check.unterminated++ == 0) check.firstUnterminated = i;
-        }
-        offsets.push_back(entry.offset);
+        if (entry.offset < table.Bytes().size()) offsets.push_back(entry.offset);
     }
     std::sort(hashes.begin(), hashes.end());
     check.distinctHashes =
