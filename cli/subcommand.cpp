@@ -116,11 +116,12 @@ int Dispatch(const std::vector<std::string_view>& arguments, const CommandContex
 
 int ZeltMain(const std::vector<std::string_view>& arguments, const CommandContext& context) {
     const int status = Dispatch(arguments, context);
+    // Status 2 has been told: a usage error writes no output, and grep and diff check theirs
+    // before they say trouble.
+    if (status == kZeltUsage) return status;
     // Output that never arrived is a failure, whatever the subcommand made of its work; it is
-    // told also when the subcommand failed for another reason. Status 2 has been told already:
-    // a usage error writes no output, and grep and diff check theirs before they say trouble.
-    if (status != kZeltUsage && !OutputWritten(context) && status == kZeltSuccess)
-        return kZeltFailure;
+    // told also when the subcommand failed for another reason.
+    if (!OutputWritten(context)) return kZeltFailure;
     return status;
 }
 

@@ -132,13 +132,14 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
 
     const std::string outDir = options.Value("output-dir").value_or(".");
     const std::vector<std::string> outPaths = OutputPaths(inputs, output, outDir, *formatName);
-    std::vector<std::string> readPaths = {LabelListPath(options, context)};
+    const std::string listPath = LabelListPath(options, context);
+    std::vector<std::string> readPaths = {listPath};
     for (const TableInput& input : inputs) readPaths.push_back(input.path);
     RefuseOutputsOverInputs(output ? "-o" : "the export", outPaths, readPaths);
     const std::vector<std::size_t> taken = SharedOutputs(outPaths);
 
     LabelDictionary labels;
-    if (!LoadLabels(LabelListPath(options, context), labels, context)) return kZeltFailure;
+    if (!LoadLabels(listPath, labels, context)) return kZeltFailure;
     for (const ZeltError& error : errors) Print(context.err, ErrorLine(error));
 
     // Cores that the table jobs leave free go to the entries of each table.

@@ -54,9 +54,6 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     const unsigned jobs = JobCount(options, context);
 
     const std::string listPath = LabelListPath(options, context);
-    std::vector<std::string> inputs = {listPath};
-    inputs.insert(inputs.end(), options.operands.begin(), options.operands.end());
-    if (unmatched) RefuseOutputOverInput("--unmatched", *unmatched, inputs);
     LabelNames names;
     if (!ReadLabelNames(listPath, names, context)) return kZeltFailure;
     const ReadTables read = ReadTableHashInputs(options.operands, jobs, context);
@@ -66,9 +63,11 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     const LabelReport report = BuildLabelReport(names, read.tables);
     bool failed = read.failed;
     if (unmatched) {
-        std::vector<std::string> tables;  // those found below a folder too
-        for (const TableHashes& table : read.tables) tables.push_back(table.path);
-        RefuseOutputOverInput("--unmatched", *unmatched, tables);
+        // The tables below a folder too, and those named that could not be read.
+        std::vector<std::string> inputs = {listPath};
+        inputs.insert(inputs.end(), options.operands.begin(), options.operands.end());
+        for (const TableHashes& table : read.tables) inputs.push_back(table.path);
+        RefuseOutputOverInput("--unmatched", *unmatched, inputs);
         try {
             FileOutput out(*unmatched, FileOutput::Mode::Atomic);
             out.Write(HashListText(report.unnamed));

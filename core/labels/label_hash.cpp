@@ -1,20 +1,5 @@
 #include "label_hash.h"
 
-std::uint32_t HashLabel(std::string_view text) {
-    std::uint32_t h = 0;
-    for (const char c : text) {
-        std::uint32_t b = static_cast<unsigned char>(c);
-        if (b >= 'A' && b <= 'Z') b += 0x20;
-        h += b;
-        h += h << 10;
-        h ^= h >> 6;
-    }
-    h += h << 3;
-    h ^= h >> 11;
-    h += h << 15;
-    return h;
-}
-
 namespace {
 
 unsigned char Folded(char c) {
@@ -23,6 +8,19 @@ unsigned char Folded(char c) {
 }
 
 }  // namespace
+
+std::uint32_t HashLabel(std::string_view text) {
+    std::uint32_t h = 0;
+    for (const char c : text) {
+        h += Folded(c);
+        h += h << 10;
+        h ^= h >> 6;
+    }
+    h += h << 3;
+    h ^= h >> 11;
+    h += h << 15;
+    return h;
+}
 
 bool FoldedLess(std::string_view a, std::string_view b) {
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
