@@ -13,29 +13,35 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Every table below folder, sorted by its path below it. A subfolder that cannot be read adds
+// an error naming it, and the walk goes on with the rest; links to folders are not followed.
 void AddFolder(const std::string& folder, std::vector<TableInput>& inputs,
                std::vector<ZeltError>& errors) {
     std::vector<TableInput> found;
-    std::error_code error;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::none, error);
-    if (error) {
-        errors.push_back(ZeltError::CannotOpen(folder, error.value()));
-        return;
+    bool unreadable = false;
+    std::vector<fs::path> pending{fs::path(folder)};
+    while (!pending.empty()) {
+        const fs::path current = std::move(pending.back());
+        pending.pop_back();
+        std::error_code error;
+        fs::directory_iterator it(current, error);
+        for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
+            std::error_code typeError;
+            if (it->is_directory(typeError) && !it->is_symlink(typeError)) {
+                pending.push_back(it->path());
+                continue;
+            }
+            if (!it->is_regular_file(typeError)) continue;
+            const fs::path& path = it->path();
+            if (!IsTableName(path.filename().string())) continue;
+            found.push_back({path.string(), path.lexically_relative(folder).string()});
+        }
+        if (error) {
+            errors.push_back(ZeltError::CannotOpen(current.string(), error.value()));
+            unreadable = true;
+        }
     }
-    for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
-        if (error) break;
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError)) continue;
-        const fs::path& path = it->path();
-        if (!IsTableName(path.filename().string())) continue;
-        found.push_back({path.string(), path.lexically_relative(folder).string()});
-    }
-    if (error) {
-        errors.push_back(ZeltError::CannotOpen(
-            it == fs::recursive_directory_iterator() ? folder : it->path().string(),
-            error.value()));
-    }
-    if (found.empty() && !error) {
+    if (found.empty() && !unreadable) {
         errors.push_back(ZeltError::Bad(folder, "no string tables (*.zelt) below this folder"));
         return;
     }
