@@ -2,13 +2,22 @@
 
 #include <new>
 
+#include "string_table.h"
 #include "subcommand.h"
+#include "table_check.h"
 #include "table_file.h"
 #include "zelt_error.h"
 
 void Fail(JobReport& report, const ZeltError& error) {
     report.err += ErrorLine(error);
     report.failed = true;
+}
+
+std::string TextDamageLine(const StringTable& table, const std::string& done) {
+    const TextBounds bounds = CheckTextBounds(table);
+    if (bounds.Sound()) return {};
+    return "zelt: " + table.Path() + ": damaged: " + TextBoundsText(bounds) + "; " + done +
+           " (zelt verify tells more)\n";
 }
 
 JobReport RunTableJob(const std::string& path,

@@ -16,3 +16,8 @@ JobReport RunTableJob(const std::string& path,
 
 // Adds error's line to report and marks it failed.
 void Fail(JobReport& report, const ZeltError& error);
+
+// "zelt: PATH: damaged: ...; " + done + " (zelt verify tells more)" when some texts of table
+// begin past the end of its file or are cut off by it, else empty. Tools read such texts as the
+// window does; done says what this tool then did with them.
+std::string TextDamageLine(const StringTable& table, const std::string& done);

@@ -61,8 +61,13 @@ std::string Help() {
            "                   tool directory)\n"
            "  -j, --jobs N     tables compared at once (default: the number of cores)\n"
            "\n"
+           "A folder that cannot be read is reported; its tables count as neither added nor\n"
+           "removed. A table with texts past the end of its file or cut off by it is\n"
+           "compared as the window reads it and reported as damaged.\n"
+           "\n"
            "Exit status: 0 no differences, 1 differences, 2 trouble (a table or folder that\n"
-           "cannot be read, a usage error), also when differences were found elsewhere.\n";
+           "cannot be read, a damaged table, a usage error), also when differences were\n"
+           "found elsewhere.\n";
 }
 
 // One comparison to make: either side may be missing for a table found in one folder only.
@@ -322,6 +327,13 @@ JobReport RunDiff(const DiffJob& job, const DiffWriter& writer, const DiffOption
                 // The texts were read once more for the output.
                 if (oldSide.table) oldSide.table->CheckIntact();
                 if (newSide.table) newSide.table->CheckIntact();
+                for (const OpenTable* side : {&oldSide, &newSide}) {
+                    if (!side->table) continue;
+                    const std::string damage =
+                        TextDamageLine(*side->table, "compared as the window reads them");
+                    report.err += damage;
+                    report.failed = report.failed || !damage.empty();
+                }
             } catch (const std::bad_alloc&) {
                 throw ZeltError::Of(ErrorKind::OutOfMemory, job.newPath.value_or(*job.oldPath));
             }
@@ -352,6 +364,26 @@ bool Exists(const std::string& path) {
 }
 
 // The comparisons two folders call for; false when a folder cannot be read at all.
+// The folders below folder that the walk could not read, as paths below folder ("" for folder
+// itself).
+std::vector<std::string> UnreadFolders(const std::string& folder,
+                                       const std::vector<ZeltError>& errors) {
+    std::vector<std::string> unread;
+    for (const ZeltError& error : errors) {
+        if (error.kind() != ErrorKind::CannotOpen) continue;
+        const fs::path relative = fs::path(error.path()).lexically_relative(folder);
+        unread.push_back(relative == "." ? std::string() : relative.string());
+    }
+    return unread;
+}
+
+bool IsBelowAny(const std::string& relative, const std::vector<std::string>& folders) {
+    return std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
+        return folder.empty() || (relative.size() > folder.size() && relative.starts_with(folder) &&
+                                  relative[folder.size()] == '/');
+    });
+}
+
 bool FolderJobs(const std::string& oldFolder, const std::string& newFolder,
                 std::vector<DiffJob>& jobs, std::vector<ZeltError>& errors) {
     std::vector<ZeltError> oldErrors;
@@ -362,6 +394,8 @@ bool FolderJobs(const std::string& oldFolder, const std::string& newFolder,
     errors.insert(errors.end(), newErrors.begin(), newErrors.end());
     // With one side unreadable, every table of the other would look added or removed.
     if ((olds.empty() && !oldErrors.empty()) || (news.empty() && !newErrors.empty())) return false;
+    const std::vector<std::string> oldUnread = UnreadFolders(oldFolder, oldErrors);
+    const std::vector<std::string> newUnread = UnreadFolders(newFolder, newErrors);
     std::vector<std::string> oldPaths;
     std::vector<std::string> newPaths;
     oldPaths.reserve(olds.size());
@@ -369,6 +403,12 @@ bool FolderJobs(const std::string& oldFolder, const std::string& newFolder,
     for (const TableInput& input : olds) oldPaths.push_back(input.relative);
     for (const TableInput& input : news) newPaths.push_back(input.relative);
     for (const TablePair& pair : PairTablesByPath(oldPaths, newPaths)) {
+        // A table whose counterpart may lie in a folder that could not be read is not known
+        // to be added or removed; that folder's error tells of it.
+        if (pair.newIndex == TablePair::npos && IsBelowAny(olds[pair.oldIndex].relative, newUnread))
+            continue;
+        if (pair.oldIndex == TablePair::npos && IsBelowAny(news[pair.newIndex].relative, oldUnread))
+            continue;
         DiffJob job;
         if (pair.oldIndex != TablePair::npos) job.oldPath = olds[pair.oldIndex].path;
         if (pair.newIndex != TablePair::npos) job.newPath = news[pair.newIndex].path;

@@ -11,7 +11,6 @@
 #include "output_file.h"
 #include "string_table.h"
 #include "subcommand.h"
-#include "table_check.h"
 #include "table_inputs.h"
 #include "table_job.h"
 #include "zelt_error.h"
@@ -99,9 +98,7 @@ void ExportTable(const StringTable& table, const ExportFormat& format,
     for (const std::string& note : notes)
         report.err += "zelt: " + table.Path() + ": " + note + "\n";
     // The export holds what the window would read; damage it cannot show is told.
-    if (const TextBounds bounds = CheckTextBounds(table); !bounds.Sound())
-        report.err += "zelt: " + table.Path() + ": damaged: " + TextBoundsText(bounds) +
-                      "; exported as the window reads them (zelt verify tells more)\n";
+    report.err += TextDamageLine(table, "exported as the window reads them");
 }
 
 int Run(const std::vector<std::string_view>& arguments, const CommandContext& context) {

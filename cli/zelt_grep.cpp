@@ -40,7 +40,10 @@ std::string Help() {
            "'^' and '$' match at the text's start and end ((?m) makes them match at line\n"
            "breaks: after and before an LF, so before a CR LF write \\r?$). Texts that are\n"
            "not valid UTF-8 are searched as their bytes: their valid parts match as\n"
-           "characters, any other byte only \\C.\n"
+           "characters, and so does, for '.' and negated classes, a sequence of three or four\n"
+           "bytes that is overlong, a surrogate or above U+10FFFF; any other byte matches\n"
+           "only \\C. A table with texts past the end of its file or cut off by it is\n"
+           "searched as the window reads it and reported as damaged.\n"
            "\n"
            "  -F, --fixed-strings  PATTERN is a plain string of bytes\n"
            "  -i, --ignore-case    letters match in either case (Unicode case folding)\n"
@@ -51,8 +54,8 @@ std::string Help() {
            "  -j, --jobs N         tables searched at once (default: the number of cores)\n"
            "\n"
            "Exit status: 0 an entry matched, 1 none matched, 2 trouble (a pattern that does\n"
-           "not compile, a table or folder that cannot be read, a usage error), also when\n"
-           "entries matched elsewhere.\n";
+           "not compile, a table or folder that cannot be read, a damaged table, a usage\n"
+           "error), also when entries matched elsewhere.\n";
 }
 
 struct GrepRequest {
@@ -188,6 +191,12 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
             const std::string& path = inputs[i].path;
             return RunTableJob(path, [&](const StringTable& table, JobReport& report) {
                 counts[i] = SearchTable(table, path, request, sliceThreads, report);
+                if (!report.failed) {
+                    const std::string damage =
+                        TextDamageLine(table, "searched as the window reads them");
+                    report.err += damage;
+                    report.failed = !damage.empty();
+                }
                 if (request.countOnly) report.out += path + ":" + std::to_string(counts[i]) + "\n";
             });
         },

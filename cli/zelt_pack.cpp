@@ -8,8 +8,8 @@
 #include "mapped_file.h"
 #include "output_file.h"
 #include "subcommand.h"
-#include "table_check.h"
 #include "table_file.h"
+#include "table_job.h"
 #include "table_pack.h"
 #include "translation_formats.h"
 #include "zelt_error.h"
@@ -91,10 +91,7 @@ int Pack(const ParsedOptions& options, const CommandContext& context,
     std::string report = "translated " + std::to_string(pack.Translated()) + " of " +
                          std::to_string(pack.Entries()) + " entries\n";
     // The untranslated entries keep what the window reads of them: damage is carried over.
-    if (const TextBounds bounds = CheckTextBounds(table); !bounds.Sound())
-        report += "zelt: " + templatePath + ": damaged: " + TextBoundsText(bounds) +
-                  "; untranslated, they keep what the window reads of them (zelt verify "
-                  "tells more)\n";
+    report += TextDamageLine(table, "untranslated, they keep what the window reads of them");
     if (!pack.Misplaced().empty()) {
         const std::optional<LabelDictionary> labels = MessageLabels(options, context);
         for (const MisplacedRow& row : pack.Misplaced())

@@ -1,6 +1,9 @@
 // zelt diff and zelt grep as a user runs them: versions of tables and folders compared, lines
 // found, what they print and how they exit.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -28,6 +31,70 @@ std::string CutTable(const std::string& text) {
     writer.Add(kStart, text);
     return writer.Bytes();
 }
+
+// Everything below the folder open as fd, removed through descriptors: the chains below may be
+// too deep to be named by one path.
+void RemoveBelow(int fd) {
+    std::vector<std::string> names;
+    if (DIR* dir = fdopendir(dup(fd))) {
+        while (const dirent* entry = readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.emplace_back(entry->d_name);
+        closedir(dir);
+    }
+    for (const std::string& name : names) {
+        if (unlinkat(fd, name.c_str(), 0) == 0) continue;
+        const int sub = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        if (sub < 0) continue;
+        RemoveBelow(sub);
+        close(sub);
+        unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+    }
+}
+
+// A chain of folders below the folder base whose path below it is length bytes long, made
+// folder by folder through descriptors so that it may grow past what one path can name; bytes
+// lie in file at its bottom. The chain is removed with the object.
+class FolderChain {
+  public:
+    FolderChain(const std::string& base, std::size_t length, const std::string& file,
+                const std::string& bytes)
+        : base_(base) {
+        int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY);
+        for (std::size_t left = length; left > 0;) {
+            const std::size_t part = left > 255 ? 250 : left;
+            const std::string name(part, 'd');
+            path_ += (path_.empty() ? "" : "/") + name;
+            if (first_.empty()) first_ = name;
+            left -= part + (left > part ? 1 : 0);
+            mkdirat(fd, name.c_str(), 0755);
+            const int sub = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+            close(fd);
+            fd = sub;
+        }
+        const int out = openat(fd, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_EQ(write(out, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(out);
+        close(fd);
+    }
+    FolderChain(const FolderChain&) = delete;
+    FolderChain& operator=(const FolderChain&) = delete;
+    ~FolderChain() {
+        const int fd = open((base_ + "/" + first_).c_str(), O_RDONLY | O_DIRECTORY);
+        RemoveBelow(fd);
+        close(fd);
+        rmdir((base_ + "/" + first_).c_str());
+    }
+    const std::string& Path() const { return path_; }  // below base
+
+  private:
+    std::string base_;
+    std::string path_;
+    std::string first_;
+};
+
+// The longest path the system opens, in bytes (PATH_MAX less its closing NUL).
+constexpr std::size_t kLongestPath = 4095;
 
 class ZeltSearchProcess : public ::testing::Test {
   protected:
@@ -217,6 +284,27 @@ TEST_F(ZeltSearchProcess, DiffExitsAsDiffDoes) {
               std::string::npos);
 }
 
+// A folder that cannot be read, deep inside OLD, is told by its path; its tables are neither
+// added nor removed, and the rest is still compared. Given by its full path, OLD's copy of the
+// chain is too long to open, NEW's (given from the tool directory) is not.
+TEST_F(ZeltSearchProcess, DiffGoesOnPastAFolderItCannotRead) {
+    tool.WriteFile("v1/a.ZELT", MakeTable({{kStart, "old"}}));
+    tool.WriteFile("v2/a.ZELT", MakeTable({{kStart, "new"}}));
+    const std::size_t length = kLongestPath - std::string("v2//t.ZELT").size();
+    ASSERT_GE(tool.Path("v1/").size() + length, kLongestPath + 1);
+    const FolderChain oldChain(tool.Path("v1"), length, "t.ZELT", MakeTable({{kQuit, "q"}}));
+    const FolderChain newChain(tool.Path("v2"), length, "t.ZELT", MakeTable({{kQuit, "q"}}));
+    const ProcessResult result = RunZelt(tool, {"diff", tool.Path("v1"), "v2"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out,
+              "== a.ZELT: 0 added, 0 removed, 1 changed, 0 moved\n"
+              "~menu.start\told\tnew\n"
+              "== total: 1 table, 1 with differences, 0 failed: 0 added, 0 removed, 1 changed, "
+              "0 moved\n");
+    EXPECT_TRUE(result.err.starts_with("zelt: " + tool.Path("v1/")));
+    EXPECT_TRUE(result.err.ends_with(": cannot open: File name too long\n"));
+}
+
 TEST_F(ZeltSearchProcess, DiffListsMovesOnlyWhenAsked) {
     tool.WriteFile("a.ZELT", MakeTable({{kStart, "s"}, {kQuit, "q"}, {kNew, "n"}}));
     tool.WriteFile("b.ZELT", MakeTable({{kQuit, "q"}, {kNew, "n"}, {kStart, "s"}}));
@@ -297,6 +385,57 @@ TEST_F(ZeltGrepProcess, TroubleExitsTwoAndTheOtherTablesAreStillSearched) {
     const ProcessResult counted = RunZelt(tool, {"grep", "-c", "key", "game"});
     EXPECT_EQ(counted.exitCode, 2);
     EXPECT_EQ(counted.out, "game/cut.ZELT:1\ngame/items.ZELT:0\n");
+}
+
+// A folder that cannot be read is told by its path, and every folder beside it is still
+// searched, whichever order the system lists them in.
+TEST_F(ZeltGrepProcess, AFolderThatCannotBeReadStopsNoOtherFolder) {
+    std::string expected;
+    for (char c = 'a'; c <= 'j'; ++c) {
+        const std::string name = std::string("deep/") + c + "/t.ZELT";
+        tool.WriteFile(name, MakeTable({{kStart, "a key"}}));
+        expected += tool.Path(name) + ":0:menu.start\ta key\n";
+    }
+    const FolderChain chain(tool.Path("deep"), kLongestPath, "t.ZELT",
+                            MakeTable({{kStart, "a key"}}));
+    const ProcessResult result = RunZelt(tool, {"grep", "key", tool.Path("deep")});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, expected);
+    EXPECT_TRUE(result.err.starts_with("zelt: " + tool.Path("deep/" + std::string(250, 'd'))));
+    EXPECT_TRUE(result.err.ends_with(": cannot open: File name too long\n"));
+}
+
+// A table cut short inside its last text: what it holds is still searched and compared, but it
+// is damaged, which is trouble.
+TEST_F(ZeltGrepProcess, TextsCutOffAreTrouble) {
+    std::string cut = MakeTable({{kStart, "Start"}, {kQuit, "Quit the game"}});
+    cut.resize(cut.size() - 6);
+    tool.WriteFile("cut.ZELT", cut);
+    tool.WriteFile("whole.ZELT", MakeTable({{kStart, "Start"}, {kQuit, "Quit the game"}}));
+    const std::string damage =
+        "zelt: cut.ZELT: damaged: 1 text runs to the end of the file with no NUL to close it; ";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"grep", "Quit", "cut.ZELT"},
+         "cut.ZELT:1:menu.quit\tQuit the\n",
+         damage + "searched as the window reads them (zelt verify tells more)\n"},
+        {{"diff", "whole.ZELT", "cut.ZELT"},
+         "== cut.ZELT: 0 added, 0 removed, 1 changed, 0 moved\n"
+         "~menu.quit\tQuit the game\tQuit the\n"
+         "== total: 1 table, 1 with differences, 0 failed: 0 added, 0 removed, 1 changed, "
+         "0 moved\n",
+         damage + "compared as the window reads them (zelt verify tells more)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const ProcessResult result = RunZelt(tool, c.arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
 }
 
 TEST_F(ZeltGrepProcess, APatternThatDoesNotCompileIsTroubleBeforeAnyTable) {

@@ -33,7 +33,9 @@ std::string PatternProblemText(std::string_view pattern, const PatternProblem& p
 // A compiled search for one pattern. Regular expressions have RE2's syntax and take linear
 // time whatever the pattern. A text is one subject: '.' also matches line breaks, '^' and '$'
 // match at its start and end ("(?m)" makes them match at line breaks). Texts are searched as
-// the bytes they are: their valid UTF-8 matches as characters, any other byte only "\C".
+// the bytes they are: their valid UTF-8 matches as characters, and so does, for '.' and negated
+// classes, a three- or four-byte sequence that is overlong, a surrogate or above U+10FFFF (RE2
+// decodes them so); any other byte matches only "\C".
 // A literal without ignoreCase is a plain byte search. A compiled pattern keeps its matching
 // cache behind a lock: threads that search at once each use a copy of their own.
 class TextSearch {
