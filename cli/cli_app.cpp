@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <new>
 #include <thread>
 
@@ -43,7 +44,7 @@ int PrintHashes(const std::vector<std::string>& names, BufferedOutput& out) {
 // One FILE the way the window's run takes it: the table opened and locked, its header and
 // count checked, the list read and indexed afresh, then the export (or the rows) written.
 void ConvertFile(const std::string& file, const std::string& listPath,
-                 const std::string& exportDirectory, LabelDictionary& labels, Output* rows) {
+                 const std::string& exportPath, LabelDictionary& labels, Output* rows) {
     TableFile table(file, LockMode::Exclusive);
     const StringTable& entries = table.ReadHeader();
     entries.CheckRecordCount();
@@ -60,7 +61,7 @@ void ConvertFile(const std::string& file, const std::string& listPath,
         sink.Flush();
         return;
     }
-    FileOutput exportFile(exportDirectory + ExportFileName(file), FileOutput::Mode::Replace);
+    FileOutput exportFile(exportPath, FileOutput::Mode::Replace);
     try {
         ExportEntries(entries, labels, *FindExportFormat("txt"), {ExportFileName(file), nullptr},
                       exportFile, std::max(1u, std::thread::hardware_concurrency()));
@@ -75,6 +76,26 @@ void ConvertFile(const std::string& file, const std::string& listPath,
     exportFile.Commit();
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Refuses an export that would replace the label list, or the export this run already wrote
+// for another table of the same name: either would be lost without a word.
+void CheckExportPath(const std::string& exportPath, const std::string& file,
+                     const std::string& listPath,
+                     const std::map<std::string, std::string>& written) {
+    if (SameFile(exportPath, listPath))
+        throw ZeltError::Bad(exportPath, "this is the label list, which the export would replace");
+    const auto earlier = written.find(exportPath);
+    if (earlier != written.end() && !SameFile(earlier->second, file))
+        throw ZeltError::Bad(exportPath, "already holds the export of " + earlier->second +
+                                             "; give each table of one name its own --output-dir");
+}
+
 int ConvertFiles(const CliOptions& options, const std::string& toolDirectory, BufferedOutput& out,
                  std::FILE* err) {
     const RunSettings defaults = RunSettings::ForToolDirectory(toolDirectory);
@@ -87,12 +108,16 @@ int ConvertFiles(const CliOptions& options, const std::string& toolDirectory, Bu
         ::mkdir(exportDirectory.c_str(), 0777);
     }
     LabelDictionary labels;
+    std::map<std::string, std::string> written;  // export path -> its table, in this run
     int status = kExitSuccess;
     for (const std::string& file : options.operands) {
         try {
             try {
-                ConvertFile(file, listPath, exportDirectory, labels,
-                            options.mode == CliMode::Rows ? &out : nullptr);
+                const bool rows = options.mode == CliMode::Rows;
+                const std::string exportPath = exportDirectory + ExportFileName(file);
+                if (!rows) CheckExportPath(exportPath, file, listPath, written);
+                ConvertFile(file, listPath, exportPath, labels, rows ? &out : nullptr);
+                if (!rows) written.emplace(exportPath, file);
             } catch (const std::bad_alloc&) {
                 throw ZeltError::Of(ErrorKind::OutOfMemory);
             }

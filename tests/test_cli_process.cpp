@@ -115,6 +115,32 @@ TEST_F(Zelt2txtProcess, MissingFileReportsAndExitsOne) {
                               "\". No such file or directory.\n");
 }
 
+// An export that would replace the label list, or another table's export from this run, fails
+// that table alone; the same table given twice is exported twice.
+TEST_F(Zelt2txtProcess, AnExportReplacesNoListAndNoOtherExport) {
+    WriteSmallTable("de/menu.ZELT", "Start");
+    WriteSmallTable("fr/menu.ZELT", "Commencer");
+    WriteSmallTable("items.ZELT", "Key");
+    const ProcessResult twice =
+        RunZelt2txt(tool, {"de/menu.ZELT", "fr/menu.ZELT", "items.ZELT", "./de/menu.ZELT"});
+    EXPECT_EQ(twice.exitCode, 1);
+    EXPECT_EQ(twice.err, "zelt2txt: " + tool.Path("Parsed/menu.ZELT.txt") +
+                             ": already holds the export of de/menu.ZELT; give each table of "
+                             "one name its own --output-dir.\n");
+    EXPECT_EQ(tool.ReadFile("Parsed/menu.ZELT.txt"), ExportEntry("menu.start", "Start"));
+    EXPECT_EQ(tool.ReadFile("Parsed/items.ZELT.txt"), ExportEntry("menu.start", "Key"));
+
+    const std::string list = tool.ReadFile("Projects/LabelNames.list");
+    tool.WriteFile("Parsed/items.ZELT.txt", list);
+    const ProcessResult overList = RunZelt2txt(
+        tool, {"--labels", "Parsed/items.ZELT.txt", "--output-dir", "Parsed", "items.ZELT"});
+    EXPECT_EQ(overList.exitCode, 1);
+    EXPECT_EQ(overList.err,
+              "zelt2txt: Parsed/items.ZELT.txt: this is the label list, which the "
+              "export would replace.\n");
+    EXPECT_EQ(tool.ReadFile("Parsed/items.ZELT.txt"), list);
+}
+
 TEST_F(Zelt2txtProcess, OneFailingFileAmongSeveral) {
     WriteSmallTable("a.ZELT", "first");
     std::string cut = MakeTable({{HashLabel("menu.start"), ""}, {1u, ""}});
