@@ -12,3 +12,7 @@
 // could not be read or written.
 bool AppendToLabelList(const std::string& path, const std::vector<LabelHashHits>& hits,
                        const CommandContext& context);
+
+// Throws the ZeltError that AppendToLabelList would meet in reading the list at path or in
+// writing beside it, so that a long search does not end in it.
+void CheckLabelListAppendable(const std::string& path);

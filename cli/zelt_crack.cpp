@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "crack_watch.h"
 #include "hash_list.h"
@@ -19,8 +21,11 @@
 #include "search_hits.h"
 #include "subcommand.h"
 #include "table_hashes.h"
+#include "table_inputs.h"
 #include "word_list.h"
 #include "zelt_error.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -234,6 +239,16 @@ Found SearchAll(const std::vector<Pattern>& patterns, const std::vector<std::uin
     return found;
 }
 
+// The backup that --append-to keeps would replace the hits written to output.
+void RefuseOutputOverBackup(const std::string& output, const std::string& backup) {
+    std::error_code error;
+    const fs::path a = fs::weakly_canonical(output, error);
+    const fs::path b = fs::weakly_canonical(backup, error);
+    if (output != "-" && !error && a == b)
+        throw UsageError("-o " + output + " is where --append-to keeps the list as it was; " +
+                         "write to another file");
+}
+
 // The output, opened before the search so that a path it cannot write to is found out at
 // once, not after hours of search; nothing on failure, after printing why.
 std::optional<FileOutput> OpenOutput(const std::string& output, const CommandContext& context) {
@@ -280,7 +295,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     if (request.appendTo) {
         // Found out now, not after hours of search.
         try {
-            (void)ReadWholeFile(*request.appendTo, LockMode::Shared);
+            CheckLabelListAppendable(*request.appendTo);
         } catch (const ZeltError& error) {
             Print(context.err, ErrorLine(error));
             return kZeltFailure;
@@ -292,8 +307,15 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     } else {
         inputs.push_back(LabelListPath(options, context));
         inputs.insert(inputs.end(), options.operands.begin(), options.operands.end());
+        // The tables below a DIR too; what cannot be listed is told when the hashes are read.
+        std::vector<ZeltError> unlisted;
+        for (const TableInput& table : ExpandTableInputs(options.operands, unlisted))
+            inputs.push_back(table.path);
     }
-    if (request.appendTo) inputs.push_back(*request.appendTo);
+    if (request.appendTo) {
+        inputs.push_back(*request.appendTo);
+        RefuseOutputOverBackup(request.output, *request.appendTo + ".bak");
+    }
     RefuseOutputOverInput("-o", request.output, inputs);
     std::optional<FileOutput> out = OpenOutput(request.output, context);
     if (!out) return kZeltFailure;
@@ -321,7 +343,8 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
               "zelt: " + *request.appendTo + ": left as it was, the search was stopped\n");
     if (request.appendTo && !stopped)
         failed = !AppendToLabelList(*request.appendTo, found.hits, context) || failed;
-    if (watch.Finish()) return kInterrupted;
+    // Ctrl-C during the append waited for it: the list changed, which 130 would deny.
+    if (watch.Finish() && !(request.appendTo && !stopped)) return kInterrupted;
     return failed ? kZeltFailure : kZeltSuccess;
 }
 

@@ -221,6 +221,59 @@ TEST_F(ZeltCrackProcess, BadInputIsOneLineAndNothingIsWritten) {
               "zelt labels: unknown format 'xml': text, json (see zelt labels --help)\n");
 }
 
+// A name found for the hash of the list's last line, which is never indexed: the list is ended
+// with an empty line so that the line counts, and no second copy of it is added.
+TEST_F(ZeltCrackProcess, AFoundNameOnTheLastLineGetsItIndexed) {
+    tool.WriteFile("quit.hex", Hex("menu.quit") + "\n");
+    const ProcessResult result = RunZelt(
+        tool, {"crack", "--pattern", "menu.quit", "--hashes", "quit.hex", "--append-to", "L.list"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.err.find("\nzelt: L.list: no name to append, but the list now ends with an "
+                              "empty line, so that its last line, a name found, is indexed, the "
+                              "list as it was kept in L.list.bak; left out: 1 hash the list "
+                              "names already\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(tool.ReadFile("L.list"), "menu.start\r\nmenu.quit\r\n\r\n");
+    EXPECT_EQ(tool.ReadFile("L.list.bak"), kList);
+}
+
+// What would only fail after the search, or lose a file, is refused before it starts.
+TEST_F(ZeltCrackProcess, OutputsThatWouldLoseAFileAreRefusedBeforeTheSearch) {
+    tool.WriteFile("nul.list", std::string("menu.start\0menu.quit\r\n", 22));
+    const std::string table = tool.ReadFile("game/a.ZELT");
+    const struct {
+        Strings arguments;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {{"--append-to", "nul.list", "game"},
+         1,
+         "zelt: nul.list: has a NUL byte at offset 10, and lines after it are never read; "
+         "nothing appended\n"},
+        {{"-o", "game/a.ZELT", "game"},
+         2,
+         "zelt crack: -o game/a.ZELT is the input game/a.ZELT, which writing would replace; "
+         "write to another file (see zelt crack --help)\n"},
+        {{"-o", "L.list.bak", "--append-to", "L.list", "game"},
+         2,
+         "zelt crack: -o L.list.bak is where --append-to keeps the list as it was; write to "
+         "another file (see zelt crack --help)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        Strings arguments = {"crack", "--pattern", "menu.quit", "--labels", "L.list"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProcessResult result = RunZelt(tool, arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(tool.ReadFile("game/a.ZELT"), table);
+        EXPECT_EQ(tool.ReadFile("L.list"), kList);
+        EXPECT_FALSE(tool.Exists("L.list.bak"));
+    }
+}
+
 TEST_F(ZeltCrackProcess, AnOutputItCannotWriteIsFoundOutBeforeTheSearch) {
     tool.WriteFile("good.hex", "FE96AC27\n");
     const ProcessResult result = RunZelt(

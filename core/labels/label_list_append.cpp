@@ -17,9 +17,13 @@ std::string_view FirstLineEnd(std::string_view list) {
 }  // namespace
 
 NamesToAppend ChooseNamesToAppend(std::span<const LabelHashHits> hits, const LabelNames& list) {
-    std::vector<std::uint32_t> listed(list.Count());
-    for (std::size_t i = 0; i < list.Count(); ++i) listed[i] = HashLabel(list.Line(i));
+    // The lines the index reads: every one but the last.
+    const std::size_t indexed = list.Count() == 0 ? 0 : list.Count() - 1;
+    std::vector<std::uint32_t> listed(indexed);
+    for (std::size_t i = 0; i < indexed; ++i) listed[i] = HashLabel(list.Line(i));
     std::sort(listed.begin(), listed.end());
+    const bool lastIsName = list.Count() > 0 && !list.Line(list.Count() - 1).empty();
+    const std::uint32_t lastHash = lastIsName ? HashLabel(list.Line(list.Count() - 1)) : 0;
     NamesToAppend chosen;
     for (const LabelHashHits& hit : hits) {
         if (hit.names.empty()) continue;
@@ -27,6 +31,9 @@ NamesToAppend ChooseNamesToAppend(std::span<const LabelHashHits> hits, const Lab
             ++chosen.ambiguous;
         } else if (std::binary_search(listed.begin(), listed.end(), hit.hash)) {
             ++chosen.known;
+        } else if (lastIsName && hit.hash == lastHash) {
+            ++chosen.known;
+            chosen.indexLastLine = true;
         } else if (hit.names[0].find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
             ++chosen.unstorable;
         } else {

@@ -19,6 +19,11 @@ struct NamesToAppend {
     std::size_t ambiguous = 0;       // hashes left out for having more than one name
     std::size_t known = 0;           // hashes left out because a line has them already
     std::size_t unstorable = 0;      // names left out for holding CR, LF or NUL
+    // A known hash is had only by the list's last line, which is never indexed: the list has to
+    // end with an empty line for that name to count, even with no name to add.
+    bool indexLastLine = false;
+
+    bool ChangesList() const { return !names.empty() || indexLastLine; }
 };
 NamesToAppend ChooseNamesToAppend(std::span<const LabelHashHits> hits, const LabelNames& list);
 
