@@ -81,4 +81,21 @@ TEST(ExportEntries, ChunksOnThreadsGiveWhatOneWalkGives) {
     EXPECT_NE(po.bytes.find("msgctxt \"menu.start #29996\"\nmsgid \"Same\""), std::string::npos);
 }
 
+// PO writes CR LF as LF, so two texts of one label that differ only there would be one msgid:
+// the second gets a context of its own, or msgfmt and msgmerge refuse the file.
+TEST(ExportEntries, PoTextsThatDifferOnlyInCrLfHaveTheirOwnContexts) {
+    StringTableWriter writer;
+    writer.Add(HashLabel("menu.start"), "one\r\ntwo");
+    writer.Add(HashLabel("menu.start"), "one\ntwo");
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        const Exported po = Export(writer.Bytes(), *FindExportFormat("po"), threads);
+        EXPECT_NE(po.bytes.find("msgctxt \"menu.start\"\nmsgid \"\"\n\"one\\n\"\n\"two\""),
+                  std::string::npos);
+        EXPECT_NE(po.bytes.find("msgctxt \"menu.start #1\"\nmsgid \"\"\n\"one\\n\"\n\"two\""),
+                  std::string::npos)
+            << po.bytes;
+    }
+}
+
 }  // namespace

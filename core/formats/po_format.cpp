@@ -464,7 +464,16 @@ const char* PoUnfitReason(std::string_view text) {
 
 std::uint64_t PoContexts::Key(std::string_view context, std::string_view text) {
     const std::hash<std::string_view> hash;
-    return ((hash(context) * 0x9E3779B97F4A7C15ull) ^ hash(text)) | 1;
+    // The msgid as written: its CR LF are LF, so texts that differ only there are one msgid.
+    std::uint64_t textHash = 0;
+    if (text.find('\r') == std::string_view::npos) {
+        textHash = hash(text);
+    } else {
+        std::string written(text);
+        std::erase(written, '\r');
+        textHash = hash(written);
+    }
+    return ((hash(context) * 0x9E3779B97F4A7C15ull) ^ textHash) | 1;
 }
 
 void PoContexts::Prefetch(std::uint64_t key) const {
