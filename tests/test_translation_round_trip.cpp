@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "csv_format.h"
 #include "label_hash.h"
 #include "output_file.h"
 #include "run_fixtures.h"
@@ -202,6 +203,34 @@ TEST(TranslationRoundTrip, TranslatedEntriesReadBackAsTranslatedAndTheRestAsBefo
         const StringTable packed(outcome.bytes);
         EXPECT_EQ(packed.Signature(), "LANG");
         EXPECT_EQ(packed.Entry(0).offset, packed.Entry(3).offset) << "identical texts stored once";
+    }
+}
+
+// Where the template's text has CR LF, a translation that has LF only (PO cannot carry CR, a
+// spreadsheet writes a cell's line breaks as LF) gets CR LF back; one that spells out a CR is
+// taken as it is.
+TEST(TranslationRoundTrip, LineEndsOfTheTemplateComeBackUnlessTheTranslationHasACr) {
+    const std::string po = "#: t.ZELT:0\nmsgid \"x\"\nmsgstr \"";
+    const std::string csv = std::string(kCsvHeader) + "\r\nt.ZELT:0,x,\"";
+    const struct {
+        std::string format;
+        std::string templateText;
+        std::string file;
+        std::string stored;
+    } cases[] = {
+        {"po", "one\r\ntwo", po + "eins\\nzwei\"\n", "eins\r\nzwei"},
+        {"po", "a\r\nb\nc", po + "A\\r\\nB\\nC\"\n", "A\r\nB\nC"},
+        {"po", "one\ntwo", po + "eins\\nzwei\"\n", "eins\nzwei"},
+        {"csv", "one\r\ntwo", csv + "eins\nzwei\",,,,,\r\n", "eins\r\nzwei"},
+        {"csv", "one\r\ntwo", csv + "eins\r\nzwei\",,,,,\r\n", "eins\r\nzwei"},
+        {"csv", "a\r\nb\nc", csv + "A\r\nB\nC\",,,,,\r\n", "A\r\nB\nC"},
+        {"csv", "one\ntwo", csv + "eins\nzwei\",,,,,\r\n", "eins\nzwei"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format + ": " + c.file);
+        const PackOutcome outcome = PackAs(MakeTable({{kStart, c.templateText}}), c.format, c.file);
+        EXPECT_TRUE(outcome.misplaced.empty());
+        EXPECT_EQ(ReadEntries(outcome.bytes), (std::vector<ReadEntry>{{kStart, c.stored}}));
     }
 }
 

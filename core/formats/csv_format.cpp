@@ -277,6 +277,7 @@ void ReadRows(CsvReader& reader, const Columns& columns, const std::string& path
         if (row.translation.find('\0') != std::string_view::npos)
             throw ZeltError::BadAtLine(path, line, "the target holds a NUL byte");
         row.fuzzy = columns.fuzzy && IsFuzzyValue(fields[*columns.fuzzy]);
+        row.lineEndsLf = true;
         sink(row);
     }
 }

@@ -16,7 +16,9 @@ struct TranslationRow {
     std::optional<std::uint32_t> hash;  // the label hash it names, when it names one
     std::string_view translation;       // empty: not translated
     bool fuzzy = false;                 // marked as a guess: not to be used
-    // The format cannot carry CR, so its texts have LF where the table may have CR LF.
+    // The format's texts may have LF where the table has CR LF: PO cannot carry CR, and
+    // spreadsheets write the line breaks in a cell as LF. A translation with no CR at all then
+    // gets CR LF back where its template's text has them; one with a CR is taken as it is.
     bool lineEndsLf = false;
 };
 

@@ -81,9 +81,9 @@ bool TablePack::Claim(const TranslationRow& row, const TableEntry& entry, TextAr
     if (row.translation.empty() || row.fuzzy) return true;
     const std::string_view original = table_.Text(entry.offset);
     std::string_view text = row.translation;
-    // A format without CR gives LF for the CR LF the template's text has.
+    // LF stands for the CR LF the template's text has, unless the translation spells out CR.
     if (row.lineEndsLf && original.find("\r\n") != std::string_view::npos &&
-        text.find('\n') != std::string_view::npos)
+        text.find('\n') != std::string_view::npos && text.find('\r') == std::string_view::npos)
         text = arena.Keep(WithCrLf(text));
     texts_[row.index] = {text.data(), text.size()};
     ++translated;
