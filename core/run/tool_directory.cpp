@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
+#include "install_layout.h"
 #include "zelt_error.h"
 
 namespace {
@@ -31,14 +33,17 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// The installed list of a program in <prefix>/bin/, whether or not it exists.
+// The installed list of a program in the folder programs are installed in (<prefix>/bin/),
+// whether or not it exists.
 std::string InstalledListPath(std::string_view programDirectory) {
     std::string_view bin = programDirectory;  // ends in '/'
     bin.remove_suffix(1);
     const std::size_t slash = bin.rfind('/');
-    if (slash == std::string_view::npos || bin.substr(slash + 1) != "bin") return {};
-    return std::string(bin.substr(0, slash + 1)) + "share/" + std::string(kDataFolderName) + "/" +
-           std::string(kListName);
+    if (slash == std::string_view::npos || bin.substr(slash + 1) != kInstallBinName) return {};
+    const std::filesystem::path data =
+        (std::filesystem::path(std::string(programDirectory)) / kInstallBinToData)
+            .lexically_normal();
+    return (data / kDataFolderName / kListName).string();
 }
 
 std::string WithoutTrailingSlashes(std::string path) {

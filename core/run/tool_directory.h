@@ -6,9 +6,11 @@
 // Where the label list (Projects/LabelNames.list) and the exports (Parsed/) are found.
 //
 // Portable: the directory of the program file itself, as in a build tree or an unpacked folder.
-// Installed: the program sits in a bin/ whose sibling share/velmora-zelt-parser/ holds the
-// installed label list; the tool directory is then the user's own data directory,
-// $XDG_DATA_HOME/velmora-zelt-parser/ (by default ~/.local/share/velmora-zelt-parser/).
+// Installed: the program sits in the folder that programs are installed in (bin/ unless the
+// build's install directories say otherwise), and the data directory beside it (share/)
+// holds velmora-zelt-parser/ with the installed label list; the tool directory is then the user's
+// own data directory, $XDG_DATA_HOME/velmora-zelt-parser/ (by default
+// ~/.local/share/velmora-zelt-parser/).
 enum class ToolLayout { Portable, Installed };
 
 // The name of the installed data folder, under share/ and under the user's data directory.
