@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack in the build folder and checks it: lintian passes it
 # without errors, its dependencies came from dpkg-shlibdeps and it recommends the fonts, its
-# contents are the install layout, and, unpacked into a scratch root (never installed), its
+# directories are 0755 whatever the builder's umask, its contents are the install layout, and, unpacked into a scratch root (never installed), its
 # zelt2txt converts the packaged sample.
 # Usage: test_package.sh BUILD_DIR EXPECTED_SAMPLE_EXPORT VERSION
 set -uo pipefail
@@ -21,7 +21,9 @@ fail() {
 
 deb=$build/velmora-zelt-parser_${version}_$(dpkg --print-architecture).deb
 rm -f "$deb"
-(cd "$build" && cpack -G DEB) >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; echo "FAIL: cpack"; exit 1; }
+# Under a builder's narrow umask, so that the package's directories show they do not follow it.
+(umask 077 && cd "$build" && cpack -G DEB) >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; echo "FAIL: cpack"; exit 1; }
 [[ -f $deb ]] || { echo "FAIL: cpack left no $deb"; exit 1; }
 
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || fail "lintian:"$'\n'"$(cat "$work/lintian.log")"
@@ -33,10 +35,12 @@ depends=$(sed -n 's/^Depends: //p' <<<"$control")
 for library in libc6 libstdc++6 libqt6core6 libqt6widgets6; do
     [[ $depends =~ (^|, )"$library (>= "[^\)]+\) ]] || fail "Depends lacks $library: $depends"
 done
-[[ $(sed -n 's/^Recommends: //p' <<<"$control") == "fonts-noto-cjk, fonts-noto-color-emoji" ]] ||
+[[ $(sed -n 's/^Recommends: //p' <<<"$control") == "fonts-noto-cjk, fonts-noto-color-emoji, fonts-wine" ]] ||
     fail "Recommends: $(sed -n 's/^Recommends: //p' <<<"$control")"
 [[ $(sed -n 's/^Version: //p' <<<"$control") == "$version" ]] || fail "the package's version"
 
+narrow=$(dpkg-deb --contents "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { print $1, $NF }')
+[[ -z $narrow ]] || fail "directories not 0755:"$'\n'"$narrow"
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | sed 's|^\./usr/||' |
     check_layout "$here/install_layout.txt" || failures=$((failures + 1))
 
