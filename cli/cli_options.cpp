@@ -102,7 +102,7 @@ std::string_view CliUsageText() {
            "                    in the tool directory)\n"
            "  --rows            print the rows instead of writing exports\n"
            "  --hash            print label hashes of the NAMEs\n"
-           "  --help            show this text\n"
+           "  -h, --help        show this text\n"
            "  --version         show the version\n"
            "  --                end of options: what follows is FILEs or NAMEs\n"
            "\n"

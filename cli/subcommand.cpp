@@ -43,7 +43,8 @@ std::string Overview() {
     }
     text +=
         "\n"
-        "zelt help SUBCOMMAND or zelt SUBCOMMAND --help shows a subcommand's options.\n"
+        "zelt help SUBCOMMAND or zelt SUBCOMMAND --help shows a subcommand's options;\n"
+        "zelt -h or --help shows this text, zelt --version the version.\n"
         "Exit status: 0 success, 1 a file failed, 2 usage error; diff and grep have\n"
         "their own (see their --help).\n";
     return text;

@@ -38,6 +38,7 @@ std::string WindowUsageText() {
            "\n"
            "  -h, --help     print this help and exit\n"
            "      --version  print the version and exit\n"
+           "  --             end of options: what follows is the FILE\n"
            "\n"
            "The label list and the exports are found in the tool directory: beside the\n"
            "program, or, once installed, in $XDG_DATA_HOME/velmora-zelt-parser/ (by default\n"
