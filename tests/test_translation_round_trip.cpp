@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "csv_format.h"
@@ -210,8 +211,10 @@ TEST(TranslationRoundTrip, TranslatedEntriesReadBackAsTranslatedAndTheRestAsBefo
 // spreadsheet writes a cell's line breaks as LF) gets CR LF back; one that spells out a CR is
 // taken as it is.
 TEST(TranslationRoundTrip, LineEndsOfTheTemplateComeBackUnlessTheTranslationHasACr) {
-    const std::string po = "#: t.ZELT:0\nmsgid \"x\"\nmsgstr \"";
+    const std::string po =
+        "#. hash 0x" + PlainDigits(kStart) + "\n#: t.ZELT:0\nmsgid \"x\"\nmsgstr \"";
     const std::string csv = std::string(kCsvHeader) + "\r\nt.ZELT:0,x,\"";
+    const std::string csvEnd = "\"," + PlainDigits(kStart) + ",,,,\r\n";
     const struct {
         std::string format;
         std::string templateText;
@@ -221,10 +224,10 @@ TEST(TranslationRoundTrip, LineEndsOfTheTemplateComeBackUnlessTheTranslationHasA
         {"po", "one\r\ntwo", po + "eins\\nzwei\"\n", "eins\r\nzwei"},
         {"po", "a\r\nb\nc", po + "A\\r\\nB\\nC\"\n", "A\r\nB\nC"},
         {"po", "one\ntwo", po + "eins\\nzwei\"\n", "eins\nzwei"},
-        {"csv", "one\r\ntwo", csv + "eins\nzwei\",,,,,\r\n", "eins\r\nzwei"},
-        {"csv", "one\r\ntwo", csv + "eins\r\nzwei\",,,,,\r\n", "eins\r\nzwei"},
-        {"csv", "a\r\nb\nc", csv + "A\r\nB\nC\",,,,,\r\n", "A\r\nB\nC"},
-        {"csv", "one\ntwo", csv + "eins\nzwei\",,,,,\r\n", "eins\nzwei"},
+        {"csv", "one\r\ntwo", csv + "eins\nzwei" + csvEnd, "eins\r\nzwei"},
+        {"csv", "one\r\ntwo", csv + "eins\r\nzwei" + csvEnd, "eins\r\nzwei"},
+        {"csv", "a\r\nb\nc", csv + "A\r\nB\nC" + csvEnd, "A\r\nB\nC"},
+        {"csv", "one\ntwo", csv + "eins\nzwei" + csvEnd, "eins\nzwei"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format + ": " + c.file);
@@ -232,6 +235,46 @@ TEST(TranslationRoundTrip, LineEndsOfTheTemplateComeBackUnlessTheTranslationHasA
         EXPECT_TRUE(outcome.misplaced.empty());
         EXPECT_EQ(ReadEntries(outcome.bytes), (std::vector<ReadEntry>{{kStart, c.stored}}));
     }
+}
+
+// A row that names no hash (csv2po drops the ID column; a CSV row may leave it empty) is tied
+// to its entry by its index alone, so its source text must be the template's, CR aside: a
+// translation of another table, or of a version whose entries moved, is refused, row by row.
+TEST(TranslationRoundTrip, RowsWithoutAHashMustHaveTheTemplatesText) {
+    const std::string table =
+        MakeTable({{kStart, "Start"}, {kQuit, "Line one\r\nline two"}, {3, "=1+1"}});
+    const std::string po =
+        "#: t.ZELT:0\nmsgid \"Start\"\nmsgstr \"Los\"\n\n"
+        "#: t.ZELT:1\nmsgid \"Line one\\nline two\"\nmsgstr \"Eins\\nzwei\"\n\n"
+        "#: t.ZELT:2\nmsgid \"Other\"\nmsgstr \"Anders\"\n";
+    const std::string csv = std::string(kCsvHeader) +
+                            "\r\nt.ZELT:0,Start,Los,,,,,\r\n"
+                            "t.ZELT:1,\"Line one\nline two\",\"Eins\nzwei\",,,,,\r\n"
+                            "t.ZELT:2,'=1+2,Anders,,,,,\r\n";
+    const std::vector<ReadEntry> packed = {{kStart, "Los"}, {kQuit, "Eins\r\nzwei"}, {3, "=1+1"}};
+    for (const auto& [format, file, line] : {std::tuple{"po", po, 9}, std::tuple{"csv", csv, 6}}) {
+        SCOPED_TRACE(format);
+        const PackOutcome outcome = PackAs(table, format, file);
+        EXPECT_EQ(outcome.misplaced, std::vector<std::string>{
+                                         "tr." + std::string(format) + ":" + std::to_string(line) +
+                                         ": entry 2: the row names no label hash, and its "
+                                         "source text is not the template's: a translation of "
+                                         "another table, or of another version?"});
+        EXPECT_EQ(ReadEntries(outcome.bytes), packed);
+        // Read in parts at once, the rows are judged alike.
+        const StringTable entries(table, "t.ZELT");
+        TablePack inParts(entries);
+        inParts.Read(*FindTranslationFormat(format), file, "tr", 3);
+        EXPECT_EQ(inParts.Misplaced().size(), 1u);
+        EXPECT_EQ(inParts.Translated(), 2u);
+    }
+    // With its hash, a row is this table's whatever its source says (the text may have changed
+    // in an update).
+    const PackOutcome hashed = PackAs(
+        table, "po",
+        "#. hash 0x" + PlainDigits(kStart) + "\n#: t.ZELT:0\nmsgid \"Begin\"\nmsgstr \"Los\"\n");
+    EXPECT_TRUE(hashed.misplaced.empty());
+    EXPECT_EQ(hashed.translated, 1u);
 }
 
 // An Output that only counts, for a table too large to keep.

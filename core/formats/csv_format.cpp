@@ -141,7 +141,7 @@ class CsvReader {
 
 struct Columns {
     std::size_t count = 0;
-    std::size_t location = 0, target = 0, id = 0;
+    std::size_t location = 0, source = 0, target = 0, id = 0;
     std::optional<std::size_t> fuzzy;
 };
 
@@ -167,6 +167,7 @@ Columns ReadHeader(const std::vector<std::string_view>& header, const std::strin
                                    std::string("wrong header: no column '") + missing +
                                        "' (expected " + std::string(kCsvHeader) + ")");
     columns.location = *location;
+    columns.source = *source;
     columns.target = *target;
     columns.id = *id;
     return columns;
@@ -270,6 +271,8 @@ void ReadRows(CsvReader& reader, const Columns& columns, const std::string& path
             if (!row.hash)
                 throw ZeltError::BadAtLine(
                     path, line, "ID '" + std::string(id) + "' is not a label hash (8 hex digits)");
+        } else {
+            row.source = Unguarded(fields[columns.source]);
         }
         row.translation = Unguarded(fields[columns.target]);
         if (!IsValidUtf8(row.translation))

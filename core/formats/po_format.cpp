@@ -206,10 +206,12 @@ class PoReader {
     void Comment(std::string_view text) {
         if (text.substr(0, 2) == "#~") {
             // An obsolete entry: kept by tools, never used; comments before it are its own.
-            if (entry_.hasId)
+            if (entry_.hasId) {
                 Finish();
-            else
+            } else {
                 entry_ = PoEntry{};
+                source_.clear();
+            }
             return;
         }
         if (entry_.hasString) Finish();
@@ -246,7 +248,8 @@ class PoReader {
         if (part_ == Part::Id && !body.empty()) entry_.idEmpty = false;
         if (part_ != Part::String) {
             if (part_ == Part::Id && entry_.idEmpty && body.empty()) return;
-            Unescape(body, nullptr);  // only checked: pack uses the msgstr alone
+            // Checked only, unless pack needs the msgid to tell that the entry is this table's.
+            Unescape(body, part_ == Part::Id && !entry_.hash ? &source_ : nullptr);
             return;
         }
         // The common case, one plain string, is used in place; a quote or a NUL in it is
@@ -354,6 +357,8 @@ class PoReader {
         PoEntry entry = entry_;
         const bool owned = translationOwned_;
         entry_ = PoEntry{};
+        const std::string_view source = entry.hash ? std::string_view() : arena_.Keep(source_);
+        source_.clear();
         part_ = Part::None;
         translationOwned_ = false;
         if (!entry.hasId) return;  // comments alone, at the end or before an obsolete entry
@@ -377,6 +382,7 @@ class PoReader {
         row.line = entry.line;
         row.index = *entry.index;
         row.hash = entry.hash;
+        if (!entry.hash) row.source = source;
         row.fuzzy = entry.fuzzy;
         row.lineEndsLf = true;
         row.translation = owned && !translation.empty() ? arena_.Keep(translation) : translation;
@@ -398,6 +404,7 @@ class PoReader {
     std::string_view bytes_;
     const std::string& path_;
     TextArena& arena_;
+    std::string source_;  // the entry's msgid, kept only when no hash comment came before it
     const RowSink& sink_;
     std::uint64_t line_ = 0;
     PoEntry entry_;

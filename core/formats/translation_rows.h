@@ -14,6 +14,9 @@ struct TranslationRow {
     std::uint64_t line = 0;             // 1-based line where the row begins
     std::uint32_t index = 0;            // the entry index it names
     std::optional<std::uint32_t> hash;  // the label hash it names, when it names one
+    // What the row says the entry's text is, kept only when it names no hash: then the text is
+    // what shows that the row is for this table.
+    std::optional<std::string_view> source;
     std::string_view translation;       // empty: not translated
     bool fuzzy = false;                 // marked as a guess: not to be used
     // The format's texts may have LF where the table has CR LF: PO cannot carry CR, and

@@ -31,6 +31,19 @@ std::string WithCrLf(std::string_view text) {
     return out;
 }
 
+// True when a row's source is the template's text, CR aside: PO writes CR LF as LF, and
+// spreadsheets write a cell's line breaks as LF.
+bool SameText(std::string_view source, std::string_view text) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    for (;; ++i, ++j) {
+        while (i < source.size() && source[i] == '\r') ++i;
+        while (j < text.size() && text[j] == '\r') ++j;
+        if (i == source.size() || j == text.size()) return i == source.size() && j == text.size();
+        if (source[i] != text[j]) return false;
+    }
+}
+
 void AppendU32BE(std::string& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
 }
@@ -59,6 +72,10 @@ std::string MisplacedText(const MisplacedRow& row, const StringTable& table,
             return entry + ": hash " + HashText(row.rowHash) + " does not match the template's " +
                    named + ": a translation of another table?";
         }
+        case MisplacedRow::Kind::SourceMismatch:
+            return entry +
+                   ": the row names no label hash, and its source text is not the "
+                   "template's: a translation of another table, or of another version?";
         case MisplacedRow::Kind::Duplicate:
             return "a second row for " + entry + " (the first is at line " +
                    std::to_string(row.firstLine) + ")";
@@ -101,6 +118,10 @@ void TablePack::Place(const TranslationRow& row) {
         misplaced_.push_back({MisplacedRow::Kind::HashMismatch, row.line, row.index, *row.hash});
         return;
     }
+    if (!row.hash && row.source && !SameText(*row.source, table_.Text(entry.offset))) {
+        misplaced_.push_back({MisplacedRow::Kind::SourceMismatch, row.line, row.index});
+        return;
+    }
     if (!Claim(row, entry, arenas_.front(), translated_, changed_))
         misplaced_.push_back(
             {MisplacedRow::Kind::Duplicate, row.line, row.index, 0, lines_[row.index]});
@@ -136,6 +157,10 @@ void TablePack::Placer::Place(const TranslationRow& row) {
     const TableEntry entry = pack_.table_.Entry(row.index);
     if (row.hash && *row.hash != entry.hash) {
         misplaced_.push_back({MisplacedRow::Kind::HashMismatch, row.line, row.index, *row.hash});
+        return;
+    }
+    if (!row.hash && row.source && !SameText(*row.source, pack_.table_.Text(entry.offset))) {
+        misplaced_.push_back({MisplacedRow::Kind::SourceMismatch, row.line, row.index});
         return;
     }
     if (!pack_.Claim(row, entry, arena_, translated_, changed_))

@@ -19,7 +19,7 @@ class Output;
 
 // A row of a translation that names no entry of the template as it is.
 struct MisplacedRow {
-    enum class Kind { UnknownIndex, HashMismatch, Duplicate };
+    enum class Kind { UnknownIndex, HashMismatch, SourceMismatch, Duplicate };
     Kind kind;
     std::uint64_t line;
     std::uint32_t index;
