@@ -109,8 +109,8 @@ TEST(TextSearch, APatternThatDoesNotCompileSaysWhereAndWhy) {
         {"[z-a]", kRegexFolded,
          "pattern '[z-a]' at character 2: invalid character class range: z-a"},
         {"ab\\", kRegex, "pattern 'ab\\' at character 3: trailing \\"},
-        {"ok\xFFno", kRegex, "pattern 'ok\xFFno' at character 3: invalid UTF-8"},
-        {"ok\xFFno", kLiteralFolded, "pattern 'ok\xFFno' at character 3: invalid UTF-8"},
+        {"ok\xFFno", kRegex, "pattern 'ok\\xFFno' at character 3: invalid UTF-8"},
+        {"ok\xFFno", kLiteralFolded, "pattern 'ok\\xFFno' at character 3: invalid UTF-8"},
         {"tab\there(", kRegex, "pattern 'tab\\x09here(' at the end: missing ): tab\\x09here("},
     };
     for (const auto& c : cases) {

@@ -110,19 +110,24 @@ std::size_t CharacterCount(std::string_view bytes) {
     return count;
 }
 
-// The text with control characters as \xHH, so that a message stays on one line.
+// The text with control characters and bytes outside valid UTF-8 as \xHH, so that a message
+// stays on one line and shows what was typed.
 std::string WithoutControls(std::string_view text) {
     constexpr char kHex[] = "0123456789ABCDEF";
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            shown.push_back(c);
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char byte = p[at];
+        const std::size_t length = ValidUtf8SequenceLength(p + at, text.size() - at);
+        if (length > 1 || (length == 1 && byte >= 0x20 && byte != 0x7F)) {
+            shown.append(text.substr(at, length));
+            at += length;
             continue;
         }
         shown += "\\x";
         shown.push_back(kHex[byte >> 4]);
         shown.push_back(kHex[byte & 0xF]);
+        ++at;
     }
     return shown;
 }

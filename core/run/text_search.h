@@ -27,7 +27,8 @@ struct PatternProblem {
 std::optional<PatternProblem> FindPatternProblem(std::string_view pattern, SearchOptions options);
 
 // "pattern 'P' at character N: reason", N counted from 1 in UTF-8 characters, "at the end"
-// when something is missing there. P is the pattern as given, control characters as \xHH.
+// when something is missing there. P is the pattern as given, control characters and bytes
+// outside valid UTF-8 as \xHH.
 std::string PatternProblemText(std::string_view pattern, const PatternProblem& problem);
 
 // A compiled search for one pattern. Regular expressions have RE2's syntax and take linear
