@@ -132,7 +132,7 @@ int ConvertFiles(const CliOptions& options, const std::string& toolDirectory, Bu
 
 }  // namespace
 
-int RunCli(const CliOptions& options, const std::string& toolDirectory, std::FILE* out,
+int RunCli(const CliOptions& options, const CommandToolDirectory& toolDirectory, std::FILE* out,
            std::FILE* err) {
     BufferedOutput output(out);
     int status = kExitSuccess;
@@ -147,9 +147,17 @@ int RunCli(const CliOptions& options, const std::string& toolDirectory, std::FIL
             status = PrintHashes(options.operands, output);
             break;
         case CliMode::Convert:
-        case CliMode::Rows:
-            status = ConvertFiles(options, toolDirectory, output, err);
+        case CliMode::Rows: {
+            const bool needed = !options.labelListPath ||
+                                (options.mode == CliMode::Convert && !options.outputDirectory);
+            if (needed && toolDirectory.unresolved) {
+                PrintError(err, WindowText(*toolDirectory.unresolved));
+                status = kExitFailure;
+                break;
+            }
+            status = ConvertFiles(options, toolDirectory.path, output, err);
             break;
+        }
     }
     if (!output.Flush()) {
         PrintError(err, std::string("Cannot write to standard output. ") + std::strerror(errno));
@@ -158,8 +166,8 @@ int RunCli(const CliOptions& options, const std::string& toolDirectory, std::FIL
     return status;
 }
 
-int CliMain(const std::vector<std::string_view>& arguments, const std::string& toolDirectory,
-            std::FILE* out, std::FILE* err) {
+int CliMain(const std::vector<std::string_view>& arguments,
+            const CommandToolDirectory& toolDirectory, std::FILE* out, std::FILE* err) {
     const CliParseResult parsed = ParseCliArguments(arguments);
     if (const auto* usage = std::get_if<CliUsageError>(&parsed)) {
         const std::string text = "zelt2txt: " + usage->message + "\n" + std::string(CliUsageText());

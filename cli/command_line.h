@@ -7,12 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "zelt_error.h"
+
 // What every subcommand of zelt is given: where the defaults live, and where to write.
 struct CommandContext {
     std::string toolDirectory;  // ends in '/': Projects/LabelNames.list is found there
     std::FILE* out;
     std::FILE* err;
     unsigned cores;  // the default number of parallel jobs
+    // Why the tool directory could not be found, if so: told when the default list is needed.
+    std::optional<ZeltError> noToolDirectory = std::nullopt;
 };
 
 // A command line that asks for nothing valid; the message names the problem in one line.

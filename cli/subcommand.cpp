@@ -107,6 +107,9 @@ int Dispatch(const std::vector<std::string_view>& arguments, const CommandContex
         return command->run(rest, context);
     } catch (const UsageError& error) {
         return UsageFailure(context, command->name, error.what());
+    } catch (const ZeltError& error) {
+        Print(context.err, ErrorLine(error));
+        return command->failure;
     } catch (const std::bad_alloc&) {
         Print(context.err, "zelt: out of memory\n");
         return kZeltFailure;
@@ -142,7 +145,9 @@ bool OutputWritten(const CommandContext& context) {
 }
 
 std::string LabelListPath(const ParsedOptions& options, const CommandContext& context) {
-    return options.Value("labels").value_or(context.toolDirectory + "Projects/LabelNames.list");
+    if (const std::optional<std::string> given = options.Value("labels")) return *given;
+    if (context.noToolDirectory) throw *context.noToolDirectory;
+    return context.toolDirectory + "Projects/LabelNames.list";
 }
 
 bool LoadLabels(const std::string& path, LabelDictionary& labels, const CommandContext& context) {

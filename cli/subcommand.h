@@ -21,6 +21,7 @@ struct Subcommand {
     std::string_view summary;
     std::string (*help)();
     int (*run)(const std::vector<std::string_view>& arguments, const CommandContext& context);
+    int failure = kZeltFailure;  // the exit status of an error that ends the whole run
 };
 
 // The table of subcommands, in the order "zelt help" lists them.
@@ -34,7 +35,8 @@ void Print(std::FILE* stream, std::string_view text);
 std::string ErrorLine(const ZeltError& error);  // "zelt: FILE: message\n"
 // Whether everything printed to context.out reached it; if not, the error is printed.
 bool OutputWritten(const CommandContext& context);
-// --labels LIST, else Projects/LabelNames.list in the tool directory.
+// --labels LIST, else Projects/LabelNames.list in the tool directory (throwing the ZeltError
+// that kept the directory from being found, if so).
 std::string LabelListPath(const ParsedOptions& options, const CommandContext& context);
 // Reads and indexes the label list once for all tables; false (after printing the error, which
 // names the list once) when it cannot be used.

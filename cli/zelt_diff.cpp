@@ -517,4 +517,4 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
 
 extern const Subcommand kDiffCommand;
 const Subcommand kDiffCommand = {"diff", "show what changed between two tables or folders", Help,
-                                 Run};
+                                 Run, kTrouble};

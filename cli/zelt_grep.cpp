@@ -230,4 +230,4 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
 
 extern const Subcommand kGrepCommand;
 const Subcommand kGrepCommand = {"grep", "find entries whose text or label matches a pattern", Help,
-                                 Run};
+                                 Run, kTrouble};

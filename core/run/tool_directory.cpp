@@ -155,3 +155,11 @@ ToolEnvironment ProcessToolEnvironment() {
 ResolvedToolDirectory ResolveProcessToolDirectory() {
     return ResolveToolDirectory(RunningProgramPath(), ProcessToolEnvironment());
 }
+
+CommandToolDirectory ResolveCommandToolDirectory() {
+    try {
+        return {ResolveProcessToolDirectory().path, std::nullopt};
+    } catch (const ZeltError& error) {
+        return {{}, error};
+    }
+}

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "zelt_error.h"
 
 // Where the label list (Projects/LabelNames.list) and the exports (Parsed/) are found.
 //
@@ -42,3 +45,11 @@ ToolEnvironment ProcessToolEnvironment();
 
 // The tool directory of this process: the one place the front ends resolve it.
 ResolvedToolDirectory ResolveProcessToolDirectory();
+
+// The same for a command-line program, which tells the error only when a run needs the
+// directory: help, the version and label hashes never do.
+struct CommandToolDirectory {
+    std::string path;  // ends in '/'; empty when it could not be found
+    std::optional<ZeltError> unresolved;
+};
+CommandToolDirectory ResolveCommandToolDirectory();

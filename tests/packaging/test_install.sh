@@ -126,5 +126,23 @@ version=$(cd "$work/elsewhere" && "${user_env[@]}" "$prefix/bin/velmora-zelt-par
 [[ $version == "velmora-zelt-parser $project_version" ]] ||
     fail "the installed window's --version printed '$version'"
 
+# Without a home to hold the tool directory, only what needs it fails, and says why.
+no_home=(env -u XDG_DATA_HOME HOME=relative)
+for command in "zelt --version" "zelt hash menu.start" "zelt2txt --help" "zelt2txt --hash menu.start" \
+    "zelt export --format txt --labels $share/velmora-zelt-parser/Projects/LabelNames.list -o - \
+$share/velmora-zelt-parser/sample.ZELT"; do
+    read -r -a words <<<"$command"
+    (cd "$work/elsewhere" && "${no_home[@]}" "$prefix/bin/${words[0]}" "${words[@]:1}" >/dev/null) ||
+        fail "without a home, '$command' failed"
+done
+for program in zelt2txt "zelt export --format txt -o -"; do
+    read -r -a words <<<"$program"
+    message=$(cd "$work/elsewhere" && "${no_home[@]}" "$prefix/bin/${words[0]}" "${words[@]:1}" \
+        "$share/velmora-zelt-parser/sample.ZELT" 2>&1 >/dev/null)
+    status=$?
+    [[ $status == 1 && $message == *"Cannot find a home directory"* ]] ||
+        fail "without a home, $program gave $status: $message"
+done
+
 ((failures == 0)) || exit 1
 echo "PASS: installed into $prefix and checked"
