@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -25,10 +26,11 @@ void AddFolder(const std::string& folder, std::vector<TableInput>& inputs,
         pending.pop_back();
         std::error_code error;
         fs::directory_iterator it(current, error);
+        std::vector<fs::path> subfolders;
         for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
             std::error_code typeError;
             if (it->is_directory(typeError) && !it->is_symlink(typeError)) {
-                pending.push_back(it->path());
+                subfolders.push_back(it->path());
                 continue;
             }
             if (!it->is_regular_file(typeError)) continue;
@@ -40,6 +42,9 @@ void AddFolder(const std::string& folder, std::vector<TableInput>& inputs,
             errors.push_back(ZeltError::CannotOpen(current.string(), error.value()));
             unreadable = true;
         }
+        // Taken from the back in path order, so that the errors come in that order too.
+        std::sort(subfolders.begin(), subfolders.end(), std::greater<>());
+        pending.insert(pending.end(), subfolders.begin(), subfolders.end());
     }
     if (found.empty() && !unreadable) {
         errors.push_back(ZeltError::Bad(folder, "no string tables (*.zelt) below this folder"));
