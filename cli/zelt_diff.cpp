@@ -363,16 +363,17 @@ bool Exists(const std::string& path) {
     return fs::exists(path, error);
 }
 
-// The comparisons two folders call for; false when a folder cannot be read at all.
-// The folders below folder that the walk could not read, as paths below folder ("" for folder
-// itself).
+// The folders whose tables the walk of folder does not know, as paths below it: those it could
+// not read, and "" for folder itself when it failed (unreadable, or without tables).
 std::vector<std::string> UnreadFolders(const std::string& folder,
                                        const std::vector<ZeltError>& errors) {
     std::vector<std::string> unread;
     for (const ZeltError& error : errors) {
-        if (error.kind() != ErrorKind::CannotOpen) continue;
         const fs::path relative = fs::path(error.path()).lexically_relative(folder);
-        unread.push_back(relative == "." ? std::string() : relative.string());
+        if (relative == ".")
+            unread.emplace_back();
+        else if (error.kind() == ErrorKind::CannotOpen)
+            unread.push_back(relative.string());
     }
     return unread;
 }
@@ -384,7 +385,8 @@ bool IsBelowAny(const std::string& relative, const std::vector<std::string>& fol
     });
 }
 
-bool FolderJobs(const std::string& oldFolder, const std::string& newFolder,
+// The comparisons two folders call for, and the errors of their walks.
+void FolderJobs(const std::string& oldFolder, const std::string& newFolder,
                 std::vector<DiffJob>& jobs, std::vector<ZeltError>& errors) {
     std::vector<ZeltError> oldErrors;
     std::vector<ZeltError> newErrors;
@@ -392,8 +394,6 @@ bool FolderJobs(const std::string& oldFolder, const std::string& newFolder,
     const std::vector<TableInput> news = ExpandTableInputs({newFolder}, newErrors);
     errors.insert(errors.end(), oldErrors.begin(), oldErrors.end());
     errors.insert(errors.end(), newErrors.begin(), newErrors.end());
-    // With one side unreadable, every table of the other would look added or removed.
-    if ((olds.empty() && !oldErrors.empty()) || (news.empty() && !newErrors.empty())) return false;
     const std::vector<std::string> oldUnread = UnreadFolders(oldFolder, oldErrors);
     const std::vector<std::string> newUnread = UnreadFolders(newFolder, newErrors);
     std::vector<std::string> oldPaths;
@@ -416,7 +416,6 @@ bool FolderJobs(const std::string& oldFolder, const std::string& newFolder,
                                                     : olds[pair.oldIndex].relative;
         jobs.push_back(std::move(job));
     }
-    return true;
 }
 
 int Run(const std::vector<std::string_view>& arguments, const CommandContext& context) {
@@ -440,10 +439,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     std::vector<DiffJob> jobs;
     std::vector<ZeltError> errors;
     if (oldFolder && newFolder) {
-        if (!FolderJobs(oldOperand, newOperand, jobs, errors)) {
-            for (const ZeltError& error : errors) Print(context.err, ErrorLine(error));
-            return kTrouble;
-        }
+        FolderJobs(oldOperand, newOperand, jobs, errors);
     } else if (oldFolder || newFolder) {
         // The other side is missing: as a table it cannot be opened.
         Print(context.err,

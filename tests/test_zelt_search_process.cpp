@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "label_hash.h"
 #include "string_table_writer.h"
 #include "test_cli_process_run.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -251,9 +255,11 @@ TEST_F(ZeltSearchProcess, DiffExitsAsDiffDoes) {
          2,
          "",
          "zelt: missing: cannot open: No such file or directory\n"},
+        // A side whose tables are not known pairs nothing: no table counts as added or removed.
         {{"diff", "v1", "empty"},
          2,
-         "",
+         "== total: 0 tables, 0 with differences, 0 failed: 0 added, 0 removed, 0 changed, 0 "
+         "moved",
          "zelt: empty: no string tables (*.zelt) below this folder\n"},
         {{"diff", "v1", "plain.ZELT"},
          2,
@@ -387,22 +393,41 @@ TEST_F(ZeltGrepProcess, TroubleExitsTwoAndTheOtherTablesAreStillSearched) {
     EXPECT_EQ(counted.out, "game/cut.ZELT:1\ngame/items.ZELT:0\n");
 }
 
-// A folder that cannot be read is told by its path, and every folder beside it is still
-// searched, whichever order the system lists them in.
-TEST_F(ZeltGrepProcess, AFolderThatCannotBeReadStopsNoOtherFolder) {
+// Folders that cannot be read are told by their paths, in path order, and every folder beside
+// them is still searched, whichever order the system lists them in. Root reads every folder,
+// so then zelt runs as nobody.
+TEST_F(ZeltGrepProcess, FoldersThatCannotBeReadStopNoOtherFolder) {
     std::string expected;
     for (char c = 'a'; c <= 'j'; ++c) {
         const std::string name = std::string("deep/") + c + "/t.ZELT";
         tool.WriteFile(name, MakeTable({{kStart, "a key"}}));
-        expected += tool.Path(name) + ":0:menu.start\ta key\n";
+        if (c != 'b' && c != 'e') expected += name + ":0:menu.start\ta key\n";
     }
-    const FolderChain chain(tool.Path("deep"), kLongestPath, "t.ZELT",
-                            MakeTable({{kStart, "a key"}}));
-    const ProcessResult result = RunZelt(tool, {"grep", "key", tool.Path("deep")});
+    std::vector<std::string> command = {tool.Path("zelt"), "grep", "key", "deep"};
+    if (::geteuid() == 0) {
+        // The folders above the tool directory must let nobody through.
+        const fs::path dir = fs::path(tool.Dir()).parent_path();
+        for (fs::path at = dir.parent_path(); at != at.root_path(); at = at.parent_path()) {
+            struct stat info {};
+            if (::stat(at.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0)
+                GTEST_SKIP() << "nobody cannot reach " << at;
+        }
+        fs::permissions(tool.Dir(), fs::perms::others_read | fs::perms::others_exec,
+                        fs::perm_options::add);
+        command.insert(command.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    fs::permissions(tool.Path("deep/b"), fs::perms::none);
+    fs::permissions(tool.Path("deep/e"), fs::perms::none);
+    const ProcessResult result =
+        ::geteuid() == 0 ? RunInstalled(tool, "setpriv", command)
+                         : RunProgram(tool, "zelt", {command.begin() + 1, command.end()});
+    fs::permissions(tool.Path("deep/b"), fs::perms::owner_all);
+    fs::permissions(tool.Path("deep/e"), fs::perms::owner_all);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, expected);
-    EXPECT_TRUE(result.err.starts_with("zelt: " + tool.Path("deep/" + std::string(250, 'd'))));
-    EXPECT_TRUE(result.err.ends_with(": cannot open: File name too long\n"));
+    EXPECT_EQ(result.err,
+              "zelt: deep/b: cannot open: Permission denied\n"
+              "zelt: deep/e: cannot open: Permission denied\n");
 }
 
 // A table cut short inside its last text: what it holds is still searched and compared, but it
