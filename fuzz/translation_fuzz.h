@@ -25,6 +25,19 @@ inline CollectedRows Parse(std::string_view format, std::string_view bytes) {
     });
 }
 
+// The PO without its "#. hash" lines.
+inline std::string WithoutHashComments(std::string_view po) {
+    std::string kept;
+    for (std::size_t start = 0; start < po.size();) {
+        std::size_t end = po.find('\n', start);
+        end = end == std::string_view::npos ? po.size() : end + 1;
+        const std::string_view line = po.substr(start, end - start);
+        if (!line.starts_with("#. hash ")) kept.append(line);
+        start = end;
+    }
+    return kept;
+}
+
 inline void CheckRow(const TranslationRow& row) {
     if (row.line == 0) std::abort();
     if (!IsValidUtf8(row.translation)) std::abort();
@@ -59,6 +72,12 @@ inline int Run(std::string_view format, const std::uint8_t* data, std::size_t si
     const PackOutcome copied =
         PackAs(table, format, CopiedIntoTranslation(table, exported, format));
     if (copied.bytes != table || !copied.misplaced.empty()) std::abort();
+    // Without its hash comments (as csv2po writes PO), each entry is known by its msgid, which
+    // must read as the template's text.
+    if (format == "po") {
+        const PackOutcome hashless = PackAs(table, format, WithoutHashComments(exported));
+        if (hashless.bytes != table || !hashless.misplaced.empty()) std::abort();
+    }
     return 0;
 }
 
