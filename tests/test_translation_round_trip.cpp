@@ -239,7 +239,8 @@ TEST(TranslationRoundTrip, LineEndsOfTheTemplateComeBackUnlessTheTranslationHasA
 
 // A row that names no hash (csv2po drops the ID column; a CSV row may leave it empty) is tied
 // to its entry by its index alone, so its source text must be the template's, CR aside: a
-// translation of another table, or of a version whose entries moved, is refused, row by row.
+// translation of another table, or of a version whose entries moved, is refused, row by row,
+// when it would change its entry.
 TEST(TranslationRoundTrip, RowsWithoutAHashMustHaveTheTemplatesText) {
     const std::string table =
         MakeTable({{kStart, "Start"}, {kQuit, "Line one\r\nline two"}, {3, "=1+1"}});
@@ -268,6 +269,13 @@ TEST(TranslationRoundTrip, RowsWithoutAHashMustHaveTheTemplatesText) {
         EXPECT_EQ(inParts.Misplaced().size(), 1u);
         EXPECT_EQ(inParts.Translated(), 2u);
     }
+    // A row that places nothing (untranslated, or fuzzy) cannot misplace anything.
+    const PackOutcome untranslated = PackAs(
+        table, "po",
+        "#: t.ZELT:0\nmsgid \"Begin\"\nmsgstr \"\"\n\n#, fuzzy\n#: t.ZELT:1\nmsgid \"Old\"\nmsgstr "
+        "\"Alt\"\n");
+    EXPECT_TRUE(untranslated.misplaced.empty());
+    EXPECT_EQ(untranslated.bytes, table);
     // With its hash, a row is this table's whatever its source says (the text may have changed
     // in an update).
     const PackOutcome hashed = PackAs(

@@ -44,6 +44,12 @@ bool SameText(std::string_view source, std::string_view text) {
     }
 }
 
+// A row that changes its entry: one that is translated and not a guess. Only such rows are
+// judged by their source text, since a row that places nothing cannot misplace anything.
+bool Places(const TranslationRow& row) {
+    return !row.translation.empty() && !row.fuzzy;
+}
+
 void AppendU32BE(std::string& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
 }
@@ -118,7 +124,8 @@ void TablePack::Place(const TranslationRow& row) {
         misplaced_.push_back({MisplacedRow::Kind::HashMismatch, row.line, row.index, *row.hash});
         return;
     }
-    if (!row.hash && row.source && !SameText(*row.source, table_.Text(entry.offset))) {
+    if (!row.hash && row.source && Places(row) &&
+        !SameText(*row.source, table_.Text(entry.offset))) {
         misplaced_.push_back({MisplacedRow::Kind::SourceMismatch, row.line, row.index});
         return;
     }
@@ -159,7 +166,8 @@ void TablePack::Placer::Place(const TranslationRow& row) {
         misplaced_.push_back({MisplacedRow::Kind::HashMismatch, row.line, row.index, *row.hash});
         return;
     }
-    if (!row.hash && row.source && !SameText(*row.source, pack_.table_.Text(entry.offset))) {
+    if (!row.hash && row.source && Places(row) &&
+        !SameText(*row.source, pack_.table_.Text(entry.offset))) {
         misplaced_.push_back({MisplacedRow::Kind::SourceMismatch, row.line, row.index});
         return;
     }
