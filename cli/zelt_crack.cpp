@@ -343,7 +343,8 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
               "zelt: " + *request.appendTo + ": left as it was, the search was stopped\n");
     if (request.appendTo && !stopped)
         failed = !AppendToLabelList(*request.appendTo, found.hits, context) || failed;
-    // Ctrl-C during the append waited for it: the list changed, which 130 would deny.
+    // Ctrl-C during the append waited for it; the append's own line tells what became of the
+    // list, which 130 ("left as it was") would contradict.
     if (watch.Finish() && !(request.appendTo && !stopped)) return kInterrupted;
     return failed ? kZeltFailure : kZeltSuccess;
 }

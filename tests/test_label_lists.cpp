@@ -132,6 +132,30 @@ TEST(ChooseNamesToAppend, TakesOnlyHashesWithExactlyOneNewName) {
     EXPECT_EQ(chosen.ambiguous, 2u);
     EXPECT_EQ(chosen.known, 2u);
     EXPECT_EQ(chosen.unstorable, 1u);
+    EXPECT_TRUE(chosen.indexLastLine) << "last is the last line, which is never indexed";
+}
+
+// A hit on the hash of the list's last line, which the index never reads, asks for the list to
+// be ended with an empty line; a hit on any other line does not.
+TEST(ChooseNamesToAppend, AHitOnTheLastLineAsksForItToBeIndexed) {
+    const struct {
+        const char* list;
+        const char* hit;
+        bool indexLastLine;
+    } cases[] = {
+        {"a\r\nlast", "last", true}, {"last", "last", true},
+        {"a\nlast\n", "last", true}, {"a\r\nlast\r\n\r\n", "last", false},
+        {"a\r\nlast", "a", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        const std::vector<LabelHashHits> hits = {{HashLabel(c.hit), 1, {c.hit}, false}};
+        const NamesToAppend chosen = ChooseNamesToAppend(hits, LabelNames{std::string(c.list)});
+        EXPECT_TRUE(chosen.names.empty());
+        EXPECT_EQ(chosen.known, 1u);
+        EXPECT_EQ(chosen.indexLastLine, c.indexLastLine);
+        EXPECT_EQ(chosen.ChangesList(), c.indexLastLine);
+    }
 }
 
 TEST(MergeHashHits, UnitesNamesPerHashAsOneSearchWould) {
