@@ -7,7 +7,9 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "conversion_run.h"
 #include "entry_export.h"
@@ -76,22 +78,26 @@ void ConvertFile(const std::string& file, const std::string& listPath,
     exportFile.Commit();
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat first {};
-    struct stat second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+// A file as the system knows it, whatever name reaches it (a folder on a file system that
+// ignores case gives menu.ZELT.txt and MENU.zelt.txt for one file).
+using FileId = std::pair<dev_t, ino_t>;
+
+std::optional<FileId> IdOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileId{info.st_dev, info.st_ino};
 }
 
 // Refuses an export that would replace the label list, or the export this run already wrote
-// for another table of the same name: either would be lost without a word.
+// for another table: either would be lost without a word.
 void CheckExportPath(const std::string& exportPath, const std::string& file,
-                     const std::string& listPath,
-                     const std::map<std::string, std::string>& written) {
-    if (SameFile(exportPath, listPath))
+                     const std::string& listPath, const std::map<FileId, std::string>& written) {
+    const std::optional<FileId> target = IdOf(exportPath);
+    if (!target) return;
+    if (target == IdOf(listPath))
         throw ZeltError::Bad(exportPath, "this is the label list, which the export would replace");
-    const auto earlier = written.find(exportPath);
-    if (earlier != written.end() && !SameFile(earlier->second, file))
+    const auto earlier = written.find(*target);
+    if (earlier != written.end() && IdOf(earlier->second) != IdOf(file))
         throw ZeltError::Bad(exportPath, "already holds the export of " + earlier->second +
                                              "; give each table of one name its own --output-dir");
 }
@@ -108,7 +114,7 @@ int ConvertFiles(const CliOptions& options, const std::string& toolDirectory, Bu
         ::mkdir(exportDirectory.c_str(), 0777);
     }
     LabelDictionary labels;
-    std::map<std::string, std::string> written;  // export path -> its table, in this run
+    std::map<FileId, std::string> written;  // the exports of this run -> their tables
     int status = kExitSuccess;
     for (const std::string& file : options.operands) {
         try {
@@ -117,7 +123,8 @@ int ConvertFiles(const CliOptions& options, const std::string& toolDirectory, Bu
                 const std::string exportPath = exportDirectory + ExportFileName(file);
                 if (!rows) CheckExportPath(exportPath, file, listPath, written);
                 ConvertFile(file, listPath, exportPath, labels, rows ? &out : nullptr);
-                if (!rows) written.emplace(exportPath, file);
+                if (const std::optional<FileId> id = rows ? std::nullopt : IdOf(exportPath))
+                    written.emplace(*id, file);
             } catch (const std::bad_alloc&) {
                 throw ZeltError::Of(ErrorKind::OutOfMemory);
             }
