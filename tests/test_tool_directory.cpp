@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "install_layout.h"
 #include "run_fixtures.h"
 #include "zelt_error.h"
 
@@ -17,11 +18,26 @@ namespace fs = std::filesystem;
 
 constexpr const char* kInstalledList = "installed.name\r\n";
 
+// In a case, usr/ is the installation prefix and usr/bin/ the folder programs are installed in,
+// whatever the build's install directories call it.
+std::string ProgramPath(const std::string& program) {
+    if (program.rfind("usr/bin/", 0) != 0) return program;
+    return "usr/" + std::string(kInstallBinName) + "/" + program.substr(8);
+}
+
+// Where the installed label list lies under usr/.
+std::string InstalledListPath() {
+    return (fs::path("usr") / kInstallBinName / kInstallBinToData / "velmora-zelt-parser" /
+            "Projects/LabelNames.list")
+        .lexically_normal()
+        .string();
+}
+
 // Paths in a case are relative to a fresh scratch folder; "~" stands for it.
 struct LayoutCase {
     const char* name;
     const char* program;                  // where the program file sits
-    bool installedListPresent;            // usr/share/velmora-zelt-parser/Projects/LabelNames.list
+    bool installedListPresent;            // the installed Projects/LabelNames.list, under usr/
     bool projectsBesideProgram;           // a portable Projects/LabelNames.list
     bool userProjectsPresent;             // the user's directory with its Projects/ exists
     std::optional<const char*> userList;  // a list already in the user's directory
@@ -76,11 +92,11 @@ class ToolDirectoryLayout : public testing::TestWithParam<LayoutCase> {
 
 TEST_P(ToolDirectoryLayout, ResolvesAndPreparesTheDirectory) {
     const LayoutCase& c = GetParam();
-    if (c.installedListPresent)
-        Write("usr/share/velmora-zelt-parser/Projects/LabelNames.list", kInstalledList);
-    const std::string program = root_.Path() + c.program;
+    if (c.installedListPresent) Write(InstalledListPath(), kInstalledList);
+    const std::string program = root_.Path() + ProgramPath(c.program);
     if (c.projectsBesideProgram)
-        Write(fs::path(c.program).parent_path().string() + "/Projects/LabelNames.list", "x\n");
+        Write(fs::path(ProgramPath(c.program)).parent_path().string() + "/Projects/LabelNames.list",
+              "x\n");
     if (c.userProjectsPresent) fs::create_directories(root_.Path() + kUserDir + "Projects");
     if (c.userList) Write(std::string(kUserDir) + "Projects/LabelNames.list", *c.userList);
 
@@ -112,12 +128,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolDirectoryLayout, testing::ValuesIn(kCases),
 
 TEST(ToolDirectory, InstalledWithoutAnAbsoluteHomeIsAnError) {
     TempToolDir root;
-    root.Write("usr/share/velmora-zelt-parser/Projects/LabelNames.list", kInstalledList);
+    root.Write(InstalledListPath(), kInstalledList);
     for (const ToolEnvironment& environment :
          {ToolEnvironment{"", ""}, ToolEnvironment{"data", "home"}}) {
         SCOPED_TRACE(environment.xdgDataHome + "|" + environment.home);
-        EXPECT_THROW(ResolveToolDirectory(root.Path() + "usr/bin/zelt2txt", environment),
-                     ZeltError);
+        EXPECT_THROW(
+            ResolveToolDirectory(root.Path() + ProgramPath("usr/bin/zelt2txt"), environment),
+            ZeltError);
     }
 }
 
