@@ -17,8 +17,8 @@ struct TranslationRow {
     // What the row says the entry's text is, kept only when it names no hash: then the text is
     // what shows that the row is for this table.
     std::optional<std::string_view> source;
-    std::string_view translation;       // empty: not translated
-    bool fuzzy = false;                 // marked as a guess: not to be used
+    std::string_view translation;  // empty: not translated
+    bool fuzzy = false;            // marked as a guess: not to be used
     // The format's texts may have LF where the table has CR LF: PO cannot carry CR, and
     // spreadsheets write the line breaks in a cell as LF. A translation with no CR at all then
     // gets CR LF back where its template's text has them; one with a CR is taken as it is.
