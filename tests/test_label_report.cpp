@@ -109,6 +109,28 @@ TEST(LabelReport, TellsOfANulByteThatEndsTheListEarly) {
               "\"nul_remedy\":\"remove the NUL byte\"},");
 }
 
+// An editor's byte-order mark is part of the first name, which then matches nothing: the
+// report says why, beside the line's own finding.
+TEST(LabelReport, TellsOfAByteOrderMarkBeforeTheFirstName) {
+    const LabelNames names{std::string("\xEF\xBB\xBFmenu.start\r\nmenu.back\r\n\r\n")};
+    const std::vector<TableHashes> tables = {Hashes("t.ZELT", {HashLabel("menu.start")})};
+    const LabelReport report = BuildLabelReport(names, tables);
+    const std::string text = LabelReportText(report, names, "L.list");
+    EXPECT_NE(text.find("\nL.list:1: a byte-order mark (EF BB BF) begins the list and is part of "
+                        "this line's name, so no entry's hash matches it; save the list as UTF-8 "
+                        "without a byte-order mark\n"),
+              std::string::npos)
+        << text;
+    const std::string json = LabelReportJson(report, names, "L.list");
+    EXPECT_NE(json.find(",\"bom\":true,\"bom_remedy\":\"save the list as UTF-8 without a "
+                        "byte-order mark\"}"),
+              std::string::npos)
+        << json;
+    const LabelNames plain{std::string("menu.start\r\n\r\n")};
+    EXPECT_EQ(LabelReportText(BuildLabelReport(plain, tables), plain, "L.list").find("byte-order"),
+              std::string::npos);
+}
+
 // The index's own rules decide what is named: the last line never, the earliest line of a
 // hash always, an empty line like any other.
 TEST(LabelReport, CountsWhatTheIndexNames) {

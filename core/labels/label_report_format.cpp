@@ -108,6 +108,12 @@ void AppendCoverage(std::string& out, const TableCoverage& c) {
     AppendNumberField(out, "unnamed", c.unnamed);
 }
 
+// An editor's byte-order mark at the start of the list: every reader takes it as the first
+// name's first bytes, so that name never matches.
+bool StartsWithBom(const LabelNames& names) {
+    return names.Count() > 0 && names.Line(0).starts_with("\xEF\xBB\xBF");
+}
+
 }  // namespace
 
 std::string LabelReportText(const LabelReport& report, const LabelNames& names,
@@ -121,6 +127,9 @@ std::string LabelReportText(const LabelReport& report, const LabelNames& names,
     if (const std::optional<std::size_t> nul = names.NulAt())
         out += listPath + ": a NUL byte at offset " + std::to_string(*nul) +
                " ends the list: nothing after it is read; " + kNulRemedy + "\n";
+    if (StartsWithBom(names))
+        out += listPath + ":1: a byte-order mark (EF BB BF) begins the list and is part of " +
+               "this line's name, so no entry's hash matches it; " + kBomRemedy + "\n";
     for (const ListFinding& finding : report.findings) {
         out += listPath + ":" + std::to_string(finding.line + std::uint64_t{1}) + ": ";
         out += FindingText(finding, names);
@@ -142,6 +151,10 @@ std::string LabelReportJson(const LabelReport& report, const LabelNames& names,
         AppendNumberField(out, "nul_offset", *nul);
         out += ",\"nul_remedy\":";
         AppendJsonString(out, kNulRemedy);
+    }
+    if (StartsWithBom(names)) {
+        out += ",\"bom\":true,\"bom_remedy\":";
+        AppendJsonString(out, kBomRemedy);
     }
     out += "},\n\"tables\":[";
     for (std::size_t i = 0; i < report.tables.size(); ++i) {

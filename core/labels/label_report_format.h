@@ -20,3 +20,5 @@ std::string LabelReportJson(const LabelReport& report, const LabelNames& names,
 inline constexpr const char* kLastLineRemedy = "end the list with an empty line";
 // What to do about a NUL byte in the list, which ends it for every reader.
 inline constexpr const char* kNulRemedy = "remove the NUL byte";
+// What to do about a byte-order mark at the start of the list, which is part of its first name.
+inline constexpr const char* kBomRemedy = "save the list as UTF-8 without a byte-order mark";
