@@ -42,15 +42,16 @@ struct Exported {
     std::string error;
 };
 
-Exported Export(const std::string& table, const ExportFormat& format, unsigned threads) {
-    const StringTable entries(table, "t.ZELT");
+Exported Export(const std::string& table, const ExportFormat& format, unsigned threads,
+                const std::string& tableName = "t.ZELT") {
+    const StringTable entries(table, tableName);
     LabelDictionary labels;
     labels.LoadBytes(std::string(kTranslationList));
     labels.BuildIndex();
     Exported run;
     StringOutput out;
     try {
-        ExportEntries(entries, labels, format, {"t.ZELT", &run.notes}, out, threads);
+        ExportEntries(entries, labels, format, {tableName, &run.notes}, out, threads);
     } catch (const ZeltError& error) {
         run.error = CommandLineText(error);
     }
@@ -96,6 +97,16 @@ TEST(ExportEntries, PoTextsThatDifferOnlyInCrLfHaveTheirOwnContexts) {
                   std::string::npos)
             << po.bytes;
     }
+}
+
+// A table's name goes into the PO's references and header: a line feed or another control
+// character in it would break the file, so it is written as '?', as bytes outside UTF-8 are.
+TEST(ExportEntries, PoReferencesKeepToOneLineWhateverTheTableName) {
+    StringTableWriter writer;
+    writer.Add(HashLabel("menu.start"), "Start");
+    const Exported po = Export(writer.Bytes(), *FindExportFormat("po"), 1, "menu\n\t\xFF.ZELT");
+    EXPECT_NE(po.bytes.find("\n#: menu???.ZELT:0\n"), std::string::npos) << po.bytes;
+    EXPECT_EQ(po.bytes.find("menu\n"), std::string::npos);
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ std::string Utf8TableName(std::string_view name) {
     const auto* p = reinterpret_cast<const unsigned char*>(name.data());
     for (std::size_t i = 0; i < name.size();) {
         const std::size_t length = ValidUtf8SequenceLength(p + i, name.size() - i);
-        if (length == 0) {
+        if (length == 0 || (length == 1 && (p[i] < 0x20 || p[i] == 0x7F))) {
             shown.push_back('?');
             ++i;
         } else {

@@ -90,5 +90,6 @@ std::optional<std::uint32_t> LocationIndex(std::string_view location);
 void AppendHash(std::string& out, std::uint32_t hash);
 std::optional<std::uint32_t> ParseHash(std::string_view text);
 
-// A table name fit for a UTF-8 file: bytes that are not valid UTF-8 become '?'.
+// A table name fit for a UTF-8 file and a comment line: bytes that are not valid UTF-8, and
+// control characters (a line feed would end a PO reference), become '?'.
 std::string Utf8TableName(std::string_view name);
