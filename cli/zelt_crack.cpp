@@ -21,7 +21,6 @@
 #include "search_hits.h"
 #include "subcommand.h"
 #include "table_hashes.h"
-#include "table_inputs.h"
 #include "word_list.h"
 #include "zelt_error.h"
 
@@ -138,22 +137,31 @@ std::optional<std::vector<Pattern>> ParsePatterns(const std::vector<std::string>
 }
 
 // The target hashes: those of the hash list, or the unnamed ones of the tables.
-std::optional<std::vector<std::uint32_t>> LoadTargets(const ParsedOptions& options,
-                                                      const CommandContext& context) {
+// The hashes to search for, and the files they were read from.
+struct Targets {
+    std::vector<std::uint32_t> hashes;
+    std::vector<std::string> read;
+};
+
+std::optional<Targets> LoadTargets(const ParsedOptions& options, const CommandContext& context) {
     if (const std::optional<std::string> path = options.Value("hashes")) {
         try {
-            return ParseHashList(ReadWholeFile(*path, LockMode::Shared), *path);
+            return Targets{ParseHashList(ReadWholeFile(*path, LockMode::Shared), *path), {*path}};
         } catch (const ZeltError& error) {
             Print(context.err, ErrorLine(error));
             return std::nullopt;
         }
     }
+    Targets targets;
+    targets.read.push_back(LabelListPath(options, context));
     LabelNames names;
-    if (!ReadLabelNames(LabelListPath(options, context), names, context)) return std::nullopt;
+    if (!ReadLabelNames(targets.read.front(), names, context)) return std::nullopt;
     const ReadTables read =
         ReadTableHashInputs(options.operands, context.cores == 0 ? 1 : context.cores, context);
     if (read.failed) return std::nullopt;
-    return BuildLabelReport(names, read.tables).unnamed;
+    for (const TableHashes& table : read.tables) targets.read.push_back(table.path);
+    targets.hashes = BuildLabelReport(names, read.tables).unnamed;
+    return targets;
 }
 
 std::string HitLines(const std::vector<LabelHashHits>& hits) {
@@ -302,17 +310,10 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
             return kZeltFailure;
         }
     }
+    std::optional<Targets> loaded = LoadTargets(options, context);
+    if (!loaded) return kZeltFailure;
     std::vector<std::string> inputs = request.words;
-    if (const std::optional<std::string> hashes = options.Value("hashes")) {
-        inputs.push_back(*hashes);
-    } else {
-        inputs.push_back(LabelListPath(options, context));
-        inputs.insert(inputs.end(), options.operands.begin(), options.operands.end());
-        // The tables below a DIR too; what cannot be listed is told when the hashes are read.
-        std::vector<ZeltError> unlisted;
-        for (const TableInput& table : ExpandTableInputs(options.operands, unlisted))
-            inputs.push_back(table.path);
-    }
+    inputs.insert(inputs.end(), loaded->read.begin(), loaded->read.end());
     if (request.appendTo) {
         inputs.push_back(*request.appendTo);
         RefuseOutputOverBackup(request.output, *request.appendTo + ".bak");
@@ -320,10 +321,9 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     RefuseOutputOverInput("-o", request.output, inputs);
     std::optional<FileOutput> out = OpenOutput(request.output, context);
     if (!out) return kZeltFailure;
-    std::optional<std::vector<std::uint32_t>> targets = LoadTargets(options, context);
-    if (!targets) return kZeltFailure;
-    std::sort(targets->begin(), targets->end());
-    targets->erase(std::unique(targets->begin(), targets->end()), targets->end());
+    std::vector<std::uint32_t>& targets = loaded->hashes;
+    std::sort(targets.begin(), targets.end());
+    targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
 
     // From here on Ctrl-C stops the search, and while the results are written it is noted.
     LabelSearchProgress progress;
@@ -331,14 +331,14 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
                      progress);
     request.search.progress = &progress;
     request.search.stop = &watch.StopFlag();
-    const Found found = SearchAll(*patterns, *targets, request.search);
+    const Found found = SearchAll(*patterns, targets, request.search);
     watch.EndProgress();
 
     bool failed = !WriteHits(*out, found.hits, context);
     const bool stopped = watch.StopFlag().load();
-    Print(context.err, targets->empty() ? std::string("zelt: no target hashes to search for\n")
-                                        : CountLine(found.hits.size(), targets->size(),
-                                                    found.candidates, found.seconds, stopped));
+    Print(context.err, targets.empty() ? std::string("zelt: no target hashes to search for\n")
+                                       : CountLine(found.hits.size(), targets.size(),
+                                                   found.candidates, found.seconds, stopped));
     if (request.appendTo && stopped)
         Print(context.err,
               "zelt: " + *request.appendTo + ": left as it was, the search was stopped\n");
