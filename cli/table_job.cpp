@@ -20,6 +20,13 @@ std::string TextDamageLine(const StringTable& table, const std::string& done) {
            " (zelt verify tells more)\n";
 }
 
+void FailOnTextDamage(const StringTable& table, const std::string& done, JobReport& report) {
+    const std::string line = TextDamageLine(table, done);
+    if (line.empty()) return;
+    report.err += line;
+    report.failed = true;
+}
+
 JobReport RunTableJob(const std::string& path,
                       const std::function<void(const StringTable&, JobReport&)>& work) {
     JobReport report;

@@ -21,3 +21,5 @@ void Fail(JobReport& report, const ZeltError& error);
 // begin past the end of its file or are cut off by it, else empty. Tools read such texts as the
 // window does; done says what this tool then did with them.
 std::string TextDamageLine(const StringTable& table, const std::string& done);
+// For tools to which such damage is trouble: the line goes into report, which is then failed.
+void FailOnTextDamage(const StringTable& table, const std::string& done, JobReport& report);

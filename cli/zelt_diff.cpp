@@ -327,13 +327,9 @@ JobReport RunDiff(const DiffJob& job, const DiffWriter& writer, const DiffOption
                 // The texts were read once more for the output.
                 if (oldSide.table) oldSide.table->CheckIntact();
                 if (newSide.table) newSide.table->CheckIntact();
-                for (const OpenTable* side : {&oldSide, &newSide}) {
-                    if (!side->table) continue;
-                    const std::string damage =
-                        TextDamageLine(*side->table, "compared as the window reads them");
-                    report.err += damage;
-                    report.failed = report.failed || !damage.empty();
-                }
+                for (const OpenTable* side : {&oldSide, &newSide})
+                    if (side->table)
+                        FailOnTextDamage(*side->table, "compared as the window reads them", report);
             } catch (const std::bad_alloc&) {
                 throw ZeltError::Of(ErrorKind::OutOfMemory, job.newPath.value_or(*job.oldPath));
             }

@@ -191,12 +191,8 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
             const std::string& path = inputs[i].path;
             return RunTableJob(path, [&](const StringTable& table, JobReport& report) {
                 counts[i] = SearchTable(table, path, request, sliceThreads, report);
-                if (!report.failed) {
-                    const std::string damage =
-                        TextDamageLine(table, "searched as the window reads them");
-                    report.err += damage;
-                    report.failed = !damage.empty();
-                }
+                if (!report.failed)
+                    FailOnTextDamage(table, "searched as the window reads them", report);
                 if (request.countOnly) report.out += path + ":" + std::to_string(counts[i]) + "\n";
             });
         },
