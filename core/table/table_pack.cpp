@@ -114,19 +114,21 @@ bool TablePack::Claim(const TranslationRow& row, const TableEntry& entry, TextAr
     return true;
 }
 
+std::optional<MisplacedRow> TablePack::Misfit(const TranslationRow& row, TableEntry& entry) const {
+    if (row.index >= table_.Count())
+        return MisplacedRow{MisplacedRow::Kind::UnknownIndex, row.line, row.index};
+    entry = table_.Entry(row.index);
+    if (row.hash && *row.hash != entry.hash)
+        return MisplacedRow{MisplacedRow::Kind::HashMismatch, row.line, row.index, *row.hash};
+    if (!row.hash && row.source && Places(row) && !SameText(*row.source, table_.Text(entry.offset)))
+        return MisplacedRow{MisplacedRow::Kind::SourceMismatch, row.line, row.index};
+    return std::nullopt;
+}
+
 void TablePack::Place(const TranslationRow& row) {
-    if (row.index >= table_.Count()) {
-        misplaced_.push_back({MisplacedRow::Kind::UnknownIndex, row.line, row.index});
-        return;
-    }
-    const TableEntry entry = table_.Entry(row.index);
-    if (row.hash && *row.hash != entry.hash) {
-        misplaced_.push_back({MisplacedRow::Kind::HashMismatch, row.line, row.index, *row.hash});
-        return;
-    }
-    if (!row.hash && row.source && Places(row) &&
-        !SameText(*row.source, table_.Text(entry.offset))) {
-        misplaced_.push_back({MisplacedRow::Kind::SourceMismatch, row.line, row.index});
+    TableEntry entry{};
+    if (const std::optional<MisplacedRow> wrong = Misfit(row, entry)) {
+        misplaced_.push_back(*wrong);
         return;
     }
     if (!Claim(row, entry, arenas_.front(), translated_, changed_))
@@ -157,18 +159,9 @@ void TablePack::Read(const TranslationFormat& format, std::string_view bytes,
 
 void TablePack::Placer::Place(const TranslationRow& row) {
     if (pack_.Failed()) return;
-    if (row.index >= pack_.table_.Count()) {
-        misplaced_.push_back({MisplacedRow::Kind::UnknownIndex, row.line, row.index});
-        return;
-    }
-    const TableEntry entry = pack_.table_.Entry(row.index);
-    if (row.hash && *row.hash != entry.hash) {
-        misplaced_.push_back({MisplacedRow::Kind::HashMismatch, row.line, row.index, *row.hash});
-        return;
-    }
-    if (!row.hash && row.source && Places(row) &&
-        !SameText(*row.source, pack_.table_.Text(entry.offset))) {
-        misplaced_.push_back({MisplacedRow::Kind::SourceMismatch, row.line, row.index});
+    TableEntry entry{};
+    if (const std::optional<MisplacedRow> wrong = pack_.Misfit(row, entry)) {
+        misplaced_.push_back(*wrong);
         return;
     }
     if (!pack_.Claim(row, entry, arena_, translated_, changed_))
