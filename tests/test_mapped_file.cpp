@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "conversion_run.h"
@@ -143,6 +146,52 @@ TEST(MappedFile, ReleasedPagesReadTheFileAgain) {
     file.Release(file.Bytes());
     EXPECT_EQ(file.Bytes(), bytes);
     EXPECT_FALSE(file.Cut());
+}
+
+// The resident kibibytes of the mapping that holds at, from /proc/self/smaps.
+long ResidentKib(const void* at) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto address = reinterpret_cast<std::uintptr_t>(at);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::uintptr_t start = 0;
+        std::uintptr_t end = 0;
+        // Only a mapping's first line reads as two hex numbers joined by '-'.
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &start, &end) == 2)
+            inside = start <= address && address < end;
+        else if (inside && line.rfind("Rss:", 0) == 0)
+            return std::stol(line.substr(4));
+    }
+    return -1;
+}
+
+// Reads a large file page by page and releases what it has read every 256 KiB, as the
+// window's run does. The system may map a whole huge page around a read; without small pages
+// a read just after a release maps all of it again, so the release saves nothing.
+TEST(MappedFile, AReaderThatReleasesAsItGoesHoldsFewPages) {
+    TempToolDir dir;
+    const std::string path = dir.Write("t.ZELT", std::string(std::size_t{16} << 20, 'x'));
+    MappedFile file(path, LockMode::Shared);
+    file.PreferSmallPages();
+    const std::string_view bytes = file.Bytes();
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t step = std::size_t{256} << 10;
+    long residentSum = 0;
+    long samples = 0;
+    std::size_t sum = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += page) {
+        sum += static_cast<unsigned char>(bytes[at]);
+        if ((at + page) % step != 0) continue;
+        const long resident = ResidentKib(bytes.data());
+        ASSERT_GE(resident, 0);
+        residentSum += resident;
+        ++samples;
+        file.Release(bytes.substr(0, at + page));
+    }
+    EXPECT_EQ(sum, std::size_t{'x'} * (bytes.size() / page));
+    // Huge pages kept whole would give 2048 KiB on average; small ones at most half of that
+    // (plus the page just read).
+    EXPECT_LE(residentSum / samples, 1280);
 }
 
 TEST(ReadWholeFile, ReadsAndLetsTheFileGo) {

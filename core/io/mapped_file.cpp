@@ -126,6 +126,10 @@ void MappedFile::Release(std::string_view range) const {
     if (length > 0) ::madvise(const_cast<char*>(range.data() + skip), length, MADV_DONTNEED);
 }
 
+void MappedFile::PreferSmallPages() const {
+    if (mapped_) ::madvise(const_cast<char*>(data_), size_, MADV_NOHUGEPAGE);
+}
+
 MappedFile::~MappedFile() {
     Close();
 }

@@ -39,6 +39,9 @@ class MappedFile {
     // later read faults them in again from the file (the page cache, usually). Bytes read from
     // a stream stay.
     void Release(std::string_view range) const;
+    // For a reader that releases as it goes: asks the system to map the file in small pages.
+    // A huge page mapped around a read would stay resident until all of it is released.
+    void PreferSmallPages() const;
     void Close();  // releases the bytes and the lock
 
   private:

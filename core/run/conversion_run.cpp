@@ -57,7 +57,9 @@ class RunSink : public EntrySink {
           table_(table),
           count_(count),
           textsReleased_(PageStart(
-              std::min(kHeaderSize + std::size_t{count} * kEntrySize, table.Bytes().size()))) {}
+              std::min(kHeaderSize + std::size_t{count} * kEntrySize, table.Bytes().size()))) {
+        table.PreferSmallPages();
+    }
 
     void Take(const EntryRef& entry) override {
         const std::uint32_t i = entry.index + 1;
