@@ -1,10 +1,12 @@
 #include "output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -44,6 +46,35 @@ TEST(AtomicOutput, ReplacesTheTargetOnlyWhenCommitted) {
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(FilesIn(dir.Path() + "out"), 1u);
+}
+
+TEST(AtomicOutput, TheReplacementKeepsTheTargetsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another owner";
+    TempToolDir dir;
+    const std::string target = dir.Write("de.po", "old bytes");
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    ::chmod(target.c_str(), 02664);
+    FileOutput out(target, FileOutput::Mode::Atomic);
+    out.Write("new bytes");
+    out.Commit();
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 02664u);
+}
+
+TEST(AtomicOutput, ReplacesATargetWhoseNameIsAsLongAsNamesGo) {
+    TempToolDir dir;
+    const std::string target = dir.Path() + std::string(251, 'n') + ".po";
+    for (const char* bytes : {"first", "second"}) {
+        SCOPED_TRACE(bytes);
+        FileOutput out(target, FileOutput::Mode::Atomic);
+        out.Write(bytes);
+        out.Commit();
+        EXPECT_EQ(ReadWholeFile(target), bytes);
+    }
+    EXPECT_EQ(FilesIn(dir.Path()), 3u) << "Projects, Parsed and the target";
 }
 
 TEST(AtomicOutput, AProcessThatDiesBeforeCommitLeavesNothingBehind) {
@@ -88,6 +119,30 @@ TEST(AtomicOutput, WritesIntoATargetThatIsNoRegularFile) {
     EXPECT_EQ(read, "bytes");
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(FilesIn(dir.Path()), 3u) << "Projects, Parsed and the FIFO: no temporary file";
+}
+
+TEST(AtomicOutput, WritesThroughALinkToStandardOutput) {
+    // As for -o /dev/stdout with standard output redirected to a file: the link stays a link
+    // and the file gets the bytes after what it held.
+    TempToolDir dir;
+    const std::string redirected = dir.Write("captured", "before ");
+    const std::string link = dir.Path() + "stdout";
+    fs::create_symlink("/proc/self/fd/1", link);
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    const int file = ::open(redirected.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(file, 0);
+    ::dup2(file, STDOUT_FILENO);
+    ::close(file);
+    {
+        FileOutput out(link, FileOutput::Mode::Atomic);
+        out.Write("bytes");
+        out.Commit();
+    }
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    EXPECT_EQ(ReadWholeFile(redirected), "before bytes");
+    EXPECT_TRUE(fs::is_symlink(link));
 }
 
 TEST(AtomicOutput, FailuresNameTheTarget) {

@@ -50,6 +50,25 @@ std::string BaseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Gives the file that will replace target its owner and group, as far as this process may
+// (root: both; others: a group they belong to), then mode, beyond the umask. A translator's
+// file rewritten with sudo, or by another member of its group, stays theirs.
+void TakeOver(int fd, const struct stat* target, mode_t mode) {
+    if (target != nullptr && ::fchown(fd, target->st_uid, target->st_gid) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), target->st_gid);
+    ::fchmod(fd, mode);  // after the owner: a change of owner clears set-ID bits
+}
+
+// STDOUT_FILENO or STDERR_FILENO when it is open on the file file describes, else -1.
+int StreamWritingTo(const struct stat& file) {
+    for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat open {};
+        if (::fstat(stream, &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino)
+            return stream;
+    }
+    return -1;
+}
+
 std::string FdPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
@@ -59,13 +78,22 @@ bool LinkUnnamed(int fd, const std::string& path) {
     return ::linkat(AT_FDCWD, FdPath(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// "<dir>/.<name>." for a temporary name beside path, to which six letters are added. The
+// name is cut so that the whole stays within the longest file name, which a target's name
+// may already have.
+std::string TemporaryPrefix(const std::string& path) {
+    constexpr std::size_t kLongestName = 255;
+    constexpr std::size_t kAdded = 8;  // the two dots and the six letters
+    return DirectoryOf(path) + "/." + BaseNameOf(path).substr(0, kLongestName - kAdded) + ".";
+}
+
 // A name beside path that nothing has, as "<dir>/.<name>.XXXXXX"; it stays only until the
 // rename over path.
 std::string LinkUnderFreeName(int fd, const std::string& path) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = DirectoryOf(path) + "/." + BaseNameOf(path) + ".";
+        std::string name = TemporaryPrefix(path);
         for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
         if (LinkUnnamed(fd, name)) return name;
         if (errno != EEXIST) return {};
@@ -99,6 +127,16 @@ FileOutput::FileOutput(std::string path, Mode mode) : path_(std::move(path)), mo
         if (fd_ < 0) Fail(errno);
         return;
     }
+    if (exists) {
+        // The file this process's standard output or error already writes to, as through
+        // /dev/stdout: the bytes go there, since renaming over the name would replace a link
+        // of the system's and leave the redirected file empty.
+        if (const int stream = StreamWritingTo(target); stream >= 0) {
+            fd_ = ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
+            if (fd_ < 0) Fail(errno);
+            return;
+        }
+    }
     const mode_t fileMode = exists ? (target.st_mode & 07777) : NewFileMode();
     // An unnamed file in the target's directory, named only by Commit: a run that is killed
     // or interrupted leaves nothing behind. Linking it needs /proc; without either, a named
@@ -108,18 +146,18 @@ FileOutput::FileOutput(std::string path, Mode mode) : path_(std::move(path)), mo
         if (fd_ >= 0) {
             unnamed_ = true;
             temporary_ = FdPath(fd_);
-            ::fchmod(fd_, fileMode);  // beyond the umask, as the target had it
+            TakeOver(fd_, exists ? &target : nullptr, fileMode);
             return;
         }
     }
-    temporary_ = DirectoryOf(path_) + "/." + BaseNameOf(path_) + ".XXXXXX";
+    temporary_ = TemporaryPrefix(path_) + "XXXXXX";
     fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
     if (fd_ < 0) {
         const int error = errno;
         temporary_.clear();
         Fail(error);
     }
-    ::fchmod(fd_, fileMode);
+    TakeOver(fd_, exists ? &target : nullptr, fileMode);
 }
 
 FileOutput::~FileOutput() {
@@ -171,6 +209,11 @@ void FileOutput::Flush() {
         done += static_cast<std::size_t>(put);
     }
     used_ = 0;
+}
+
+void FileOutput::SetMode(unsigned mode) {
+    if (!temporary_.empty() && fd_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(mode)) != 0)
+        Fail(errno);
 }
 
 void FileOutput::Sync() {

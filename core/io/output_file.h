@@ -31,7 +31,7 @@ class StringOutput : public Output {
 //   untouched, and without Commit nothing stays behind, also when the process is killed.
 //   Errors are ErrorKind::WriteFailed.
 // "-" as an Atomic path means standard output, written directly, and so is a target that is
-// not a regular file (a device, a FIFO).
+// not a regular file (a device, a FIFO) or the file that standard output or error is open on.
 class FileOutput : public Output {
   public:
     enum class Mode { Replace, Atomic };
@@ -52,6 +52,8 @@ class FileOutput : public Output {
     // empty or partial file under the name: for files that cannot be made again, such as a
     // translated table or a grown label list. Throws on failure.
     void Sync();
+    // The mode the file gets, beyond the umask; a target written directly keeps its own.
+    void SetMode(unsigned mode);
     // A path that opens the file the bytes go to: the temporary file until an Atomic Commit,
     // else Path().
     const std::string& WrittenPath() const { return temporary_.empty() ? path_ : temporary_; }
