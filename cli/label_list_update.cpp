@@ -41,6 +41,8 @@ void CheckLabelListAppendable(const std::string& path) {
     const std::filesystem::path target = std::filesystem::canonical(path, error);
     for (const std::string& file : {path + ".bak", error ? path : target.string()}) {
         if (::access(FolderOf(file).c_str(), W_OK) != 0) throw ZeltError::Write(file, errno);
+        if (std::filesystem::path(file).filename().string().size() > 255)
+            throw ZeltError::Write(file, ENAMETOOLONG);
     }
 }
 
@@ -55,13 +57,12 @@ bool AppendToLabelList(const std::string& path, const std::vector<LabelHashHits>
             said += "no name to append, the list is left as it was";
         } else {
             FileOutput backup(path + ".bak", FileOutput::Mode::Atomic);
+            // The copy is as private as the list, from the moment it has a name.
+            struct stat info {};
+            if (::stat(path.c_str(), &info) == 0) backup.SetMode(info.st_mode & 07777);
             backup.Write(bytes);
             backup.Sync();
             backup.Commit();
-            // The copy is as private as the list.
-            struct stat info {};
-            if (::stat(path.c_str(), &info) == 0)
-                ::chmod((path + ".bak").c_str(), info.st_mode & 07777);
             std::error_code error;
             const std::filesystem::path target = std::filesystem::canonical(path, error);
             FileOutput list(error ? path : target.string(), FileOutput::Mode::Atomic);

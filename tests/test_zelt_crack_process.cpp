@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +90,7 @@ TEST_F(ZeltCrackProcess, LabelsFailsOnlyForFilesItCannotRead) {
 }
 
 TEST_F(ZeltCrackProcess, CrackRecoversThePlantedNamesAndGrowsTheList) {
+    ::chmod(tool.Path("L.list").c_str(), 0600);
     const ProcessResult result = RunZelt(tool, {"crack",
                                                 "--words",
                                                 "names.txt",
@@ -125,6 +127,11 @@ TEST_F(ZeltCrackProcess, CrackRecoversThePlantedNamesAndGrowsTheList) {
     EXPECT_EQ(tool.ReadFile("L.list.bak"), kList);
     EXPECT_EQ(tool.ReadFile("L.list"),
               "menu.start\r\nmenu.quit\r\nnpc_bob_07\r\nnpc_kay_42\r\nquest_rome_3\r\n\r\n");
+    for (const char* file : {"L.list", "L.list.bak"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(tool.Path(file).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << file << " is as private as the list was";
+    }
 
     // The grown list names all that was found, the mended last line too.
     const ProcessResult after = RunZelt(tool, {"labels", "--labels", "L.list", "game"});
@@ -276,13 +283,27 @@ TEST_F(ZeltCrackProcess, OutputsThatWouldLoseAFileAreRefusedBeforeTheSearch) {
 
 TEST_F(ZeltCrackProcess, AnOutputItCannotWriteIsFoundOutBeforeTheSearch) {
     tool.WriteFile("good.hex", "FE96AC27\n");
-    const ProcessResult result = RunZelt(
-        tool, {"crack", "--pattern", "x", "--hashes", "good.hex", "-o", "nowhere/hits.txt"});
-    EXPECT_EQ(result.exitCode, 1);
-    // One line, and no count line after it: no candidate was tried.
-    EXPECT_EQ(result.err.find("zelt: nowhere/hits.txt: "), 0u) << result.err;
-    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    const std::string longList(252, 'l');  // its backup's name would be too long
+    tool.WriteFile(longList, kList);
+    const struct {
+        Strings output;
+        std::string named;
+    } cases[] = {
+        {{"-o", "nowhere/hits.txt"}, "nowhere/hits.txt: "},
+        {{"--append-to", longList}, longList + ".bak: cannot write: File name too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        Strings arguments = {"crack", "--pattern", "x", "--hashes", "good.hex"};
+        arguments.insert(arguments.end(), c.output.begin(), c.output.end());
+        const ProcessResult result = RunZelt(tool, arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        // One line, and no count line after it: no candidate was tried.
+        EXPECT_EQ(result.err.find("zelt: " + c.named), 0u) << result.err;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    }
     EXPECT_FALSE(tool.Exists("nowhere"));
+    EXPECT_EQ(tool.ReadFile(longList), kList);
 }
 
 TEST_F(ZeltCrackProcess, AFullStandardOutputIsNamedAsSuch) {
