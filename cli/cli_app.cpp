@@ -14,6 +14,7 @@
 #include "conversion_run.h"
 #include "entry_export.h"
 #include "entry_walk.h"
+#include "export_guard.h"
 #include "label_dictionary.h"
 #include "label_hash.h"
 #include "output_file.h"
@@ -88,14 +89,13 @@ std::optional<FileId> IdOf(const std::string& path) {
     return FileId{info.st_dev, info.st_ino};
 }
 
-// Refuses an export that would replace the label list, or the export this run already wrote
-// for another table: either would be lost without a word.
+// Refuses an export that would replace an input (a table or the label list), or the export
+// this run already wrote for another table: either would be lost without a word.
 void CheckExportPath(const std::string& exportPath, const std::string& file,
-                     const std::string& listPath, const std::map<FileId, std::string>& written) {
+                     const ExportGuard& inputs, const std::map<FileId, std::string>& written) {
+    inputs.Check(exportPath);
     const std::optional<FileId> target = IdOf(exportPath);
     if (!target) return;
-    if (target == IdOf(listPath))
-        throw ZeltError::Bad(exportPath, "this is the label list, which the export would replace");
     const auto earlier = written.find(*target);
     if (earlier != written.end() && IdOf(earlier->second) != IdOf(file))
         throw ZeltError::Bad(exportPath, "already holds the export of " + earlier->second +
@@ -113,6 +113,11 @@ int ConvertFiles(const CliOptions& options, const std::string& toolDirectory, Bu
         // As the window's start-up does: one level, and a failure shows up at the export.
         ::mkdir(exportDirectory.c_str(), 0777);
     }
+    ExportGuard inputs;
+    if (options.mode == CliMode::Convert) {
+        inputs.Add(listPath, "the label list");
+        for (const std::string& file : options.operands) inputs.Add(file, "the table " + file);
+    }
     LabelDictionary labels;
     std::map<FileId, std::string> written;  // the exports of this run -> their tables
     int status = kExitSuccess;
@@ -121,7 +126,7 @@ int ConvertFiles(const CliOptions& options, const std::string& toolDirectory, Bu
             try {
                 const bool rows = options.mode == CliMode::Rows;
                 const std::string exportPath = exportDirectory + ExportFileName(file);
-                if (!rows) CheckExportPath(exportPath, file, listPath, written);
+                if (!rows) CheckExportPath(exportPath, file, inputs, written);
                 ConvertFile(file, listPath, exportPath, labels, rows ? &out : nullptr);
                 if (const std::optional<FileId> id = rows ? std::nullopt : IdOf(exportPath))
                     written.emplace(*id, file);

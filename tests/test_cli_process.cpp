@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,9 @@
 #include "test_cli_process_run.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
 
 // Three indexed lines with a TAB and a backslash; the last line is never matched.
 const std::string kList = "menu.start\r\ntab\there\r\nback\\slash\r\nlast.line\r\n";
@@ -139,6 +143,36 @@ TEST_F(Zelt2txtProcess, AnExportReplacesNoListAndNoOtherExport) {
               "zelt2txt: Parsed/items.ZELT.txt: this is the label list, which the "
               "export would replace.\n");
     EXPECT_EQ(tool.ReadFile("Parsed/items.ZELT.txt"), list);
+
+    // An export that is a link to a table of the run, the one it exports or a later one.
+    const std::string table = tool.ReadFile("items.ZELT");
+    const struct {
+        std::string link;
+        bool symbolic;
+        Strings tables;
+    } links[] = {
+        {"Parsed/items.ZELT.txt", true, {"items.ZELT"}},
+        {"Parsed/items.ZELT.txt", false, {"items.ZELT"}},
+        {"Parsed/a.ZELT.txt", true, {"a.ZELT", "items.ZELT"}},
+    };
+    WriteSmallTable("a.ZELT", "A");
+    for (const auto& c : links) {
+        SCOPED_TRACE(c.link + (c.symbolic ? " (symbolic)" : " (hard)"));
+        fs::remove(tool.Path(c.link));
+        if (c.symbolic)
+            fs::create_symlink(tool.Path("items.ZELT"), tool.Path(c.link));
+        else
+            fs::create_hard_link(tool.Path("items.ZELT"), tool.Path(c.link));
+        Strings arguments = {"--output-dir", "Parsed"};
+        arguments.insert(arguments.end(), c.tables.begin(), c.tables.end());
+        const ProcessResult overTable = RunZelt2txt(tool, arguments);
+        EXPECT_EQ(overTable.exitCode, 1);
+        EXPECT_EQ(overTable.err.substr(0, overTable.err.find('\n') + 1),
+                  "zelt2txt: Parsed/" + fs::path(c.link).filename().string() +
+                      ": this is the table items.ZELT, which the export would replace.\n");
+        EXPECT_EQ(tool.ReadFile("items.ZELT"), table);
+        fs::remove(tool.Path(c.link));
+    }
 }
 
 TEST_F(Zelt2txtProcess, OneFailingFileAmongSeveral) {

@@ -210,6 +210,19 @@ const FailureCase kFailures[] = {
      Fixed("Entry 3 of 3 lies beyond the end of the file"),
      "[a]\r\nZELT\r\n\r\n[b]\r\n\r\n\r\n",
      {"a", "b"}},
+    // Opening the export would empty the table it is a link to.
+    {"ExportIsALinkToTheTable",
+     [](const TempToolDir& d) {
+         const std::string table = d.Write("t.ZELT", MakeTable({{HashLabel("a"), "x"}}));
+         std::filesystem::remove(d.ExportPath("t.ZELT"));
+         std::filesystem::create_symlink(table, d.ExportPath("t.ZELT"));
+         return table;
+     },
+     [](const TempToolDir& d) {
+         return d.ExportPath("t.ZELT") + ": this is the table, which the export would replace";
+     },
+     MakeTable({{HashLabel("a"), "x"}}),
+     {}},
 };
 
 // Long enough for the run to let go of the table pages it has walked several times over.

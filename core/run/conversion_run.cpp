@@ -11,6 +11,7 @@
 #include "conversion_view.h"
 #include "display_text.h"
 #include "entry_walk.h"
+#include "export_guard.h"
 #include "label_dictionary.h"
 #include "output_file.h"
 #include "table_file.h"
@@ -124,8 +125,12 @@ void RunSteps(ConversionView& view, LabelDictionary& labels, const std::string& 
     labels.Load(settings.labelListPath);
     labels.BuildIndex(view);
 
-    files.exportFile.emplace(settings.exportDirectory + ExportFileName(tablePath),
-                             FileOutput::Mode::Replace);
+    const std::string exportPath = settings.exportDirectory + ExportFileName(tablePath);
+    ExportGuard inputs;
+    inputs.Add(tablePath, "the table");
+    inputs.Add(settings.labelListPath, "the label list");
+    inputs.Check(exportPath);
+    files.exportFile.emplace(exportPath, FileOutput::Mode::Replace);
     RunSink sink(view, *files.exportFile, files.table->File(), table.Count());
     WalkEntries(table, labels, sink);
 }
