@@ -24,7 +24,7 @@ std::string TrickyTable() {
                       {7, "Quit"},
                       {8, "Quit"},
                       {kStart, "Start, \"now\""},
-                      {9, "tab\there\x01"},
+                      {9, "tab\there\x01\x0B\x7F"},
                       {10, ""},
                       {11, "\xC3\x28"},
                       {12, "two\nlines\n"},
@@ -93,6 +93,20 @@ TEST_F(ZeltPack, TranslationToolsAcceptWhatZeltWrites) {
     const ProcessResult packed = Pack("copied.csv", "new.ZELT");
     EXPECT_EQ(packed.exitCode, 0) << packed.err;
     EXPECT_EQ(packed.err, "translated 10 of 12 entries\n");
+    EXPECT_EQ(tool.ReadFile("new.ZELT"), table);
+}
+
+// translate-toolkit reads PO for csv2po and many editors: its podebug, copying each source
+// into the translation, must give back the control bytes as they were.
+TEST_F(ZeltPack, TranslateToolkitCarriesControlBytesThroughPo) {
+    const std::string table = TrickyTable();
+    tool.WriteFile("t.ZELT", table);
+    ASSERT_EQ(Export("po").exitCode, 0);
+    const ProcessResult copied =
+        RunInstalled(tool, "podebug", {"--rewrite=en", "t.ZELT.po", "copied.po"});
+    ASSERT_EQ(copied.exitCode, 0) << copied.err;
+    const ProcessResult packed = Pack("copied.po", "new.ZELT");
+    EXPECT_EQ(packed.exitCode, 0) << packed.err;
     EXPECT_EQ(tool.ReadFile("new.ZELT"), table);
 }
 

@@ -419,12 +419,15 @@ class PoReader {
 
 }  // namespace
 
+// Only quotes, backslashes, LF and TAB are escaped. Other control bytes go as they are, as
+// gettext writes most of them: translate-toolkit, which csv2po and many editors read PO with,
+// keeps an octal or \a \b \f \v escape as its letters and writes it back with a second
+// backslash, which would change the text.
 void AppendPoEscaped(std::string& out, std::string_view text) {
-    static constexpr char kOctal[] = "01234567";
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\' && c != 0x7F) continue;
+        const char c = text[i];
+        if (c != '"' && c != '\\' && c != '\n' && c != '\t' && c != '\r') continue;
         out.append(text.substr(plain, i - plain));
         plain = i + 1;
         switch (c) {
@@ -440,13 +443,8 @@ void AppendPoEscaped(std::string& out, std::string_view text) {
             case '\t':
                 out.append("\\t");
                 break;
-            case '\r':
-                break;  // only ever before LF: the LF stands for both
             default:
-                out.push_back('\\');
-                out.push_back(kOctal[c >> 6]);
-                out.push_back(kOctal[(c >> 3) & 7]);
-                out.push_back(kOctal[c & 7]);
+                break;  // CR, only ever before LF: the LF stands for both
         }
     }
     out.append(text.substr(plain));

@@ -11,8 +11,9 @@
 
 class Output;
 
-// Appends text as the body of a PO string (without its quotes): backslash, quote, LF, TAB and
-// other control characters escaped; CR LF written as LF alone, since PO texts carry no CR.
+// Appends text as the body of a PO string (without its quotes): backslash, quote, LF and TAB
+// escaped, other control characters as they are; CR LF written as LF alone, since PO texts
+// carry no CR.
 void AppendPoEscaped(std::string& out, std::string_view text);
 
 // Why a text cannot go into a PO file as it is, or nullptr when it can: it must be valid UTF-8,
