@@ -39,12 +39,21 @@ std::string Duration(double seconds) {
     return text;
 }
 
-// Drains every pending SIGINT from the signalfd; true when there was one.
-bool TakeSignals(int fd) {
-    bool any = false;
+sigset_t StopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    return signals;
+}
+
+// Drains every pending signal from the signalfd; the last one's number, or 0.
+int TakeSignals(int fd) {
+    int last = 0;
     signalfd_siginfo info;
-    while (::read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) any = true;
-    return any;
+    while (::read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+        last = static_cast<int>(info.ssi_signo);
+    return last;
 }
 
 }  // namespace
@@ -70,22 +79,23 @@ CrackWatch::CrackWatch(std::FILE* err, bool showProgress, std::uint64_t total,
       total_(total),
       progress_(progress),
       start_(std::chrono::steady_clock::now()) {
-    sigset_t interrupt, before;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &interrupt, &before);
-    blocked_ = sigismember(&before, SIGINT) == 0;
-    signals_ = ::signalfd(-1, &interrupt, SFD_NONBLOCK | SFD_CLOEXEC);
+    const sigset_t stopping = StopSignals();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &stopping, &before);
+    sigemptyset(&unblock_);
+    for (const int signal : {SIGINT, SIGTERM})
+        if (sigismember(&before, signal) == 0) sigaddset(&unblock_, signal);
+    signals_ = ::signalfd(-1, &stopping, SFD_NONBLOCK | SFD_CLOEXEC);
     done_ = ::eventfd(0, EFD_CLOEXEC);
     if (signals_ >= 0 && done_ >= 0) {
         thread_ = std::thread(&CrackWatch::Watch, this);
         return;
     }
-    // Without its descriptors there is nothing to watch with: Ctrl-C keeps its usual effect.
+    // Without its descriptors there is nothing to watch with: the signals keep their effect.
     finished_ = true;
     if (signals_ >= 0) ::close(signals_);
     if (done_ >= 0) ::close(done_);
-    if (blocked_) pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &unblock_, nullptr);
 }
 
 CrackWatch::~CrackWatch() {
@@ -97,7 +107,7 @@ void CrackWatch::Watch() {
         pollfd fds[2] = {{done_, POLLIN, 0}, {signals_, POLLIN, 0}};
         const int ready = ::poll(fds, 2, 1000);
         if (ready > 0 && (fds[0].revents & POLLIN) != 0) return;
-        if (ready > 0 && (fds[1].revents & POLLIN) != 0 && TakeSignals(signals_)) stop_.store(true);
+        if (ready > 0 && (fds[1].revents & POLLIN) != 0) Take(TakeSignals(signals_));
         if (ready != 0) continue;
         const std::lock_guard<std::mutex> lock(drawing_);
         if (!show_) continue;
@@ -106,6 +116,12 @@ void CrackWatch::Watch() {
         Print(err_, "\r\x1b[K" + ProgressLine(progress_.candidates.load(), total_,
                                               progress_.hits.load(), seconds));
     }
+}
+
+void CrackWatch::Take(int signal) {
+    if (signal == 0) return;
+    signal_.store(signal);
+    stop_.store(true);
 }
 
 void CrackWatch::EndProgress() {
@@ -122,15 +138,10 @@ bool CrackWatch::Finish() {
     const ssize_t woken = ::write(done_, &one, sizeof one);
     (void)woken;
     thread_.join();
-    if (TakeSignals(signals_)) stop_.store(true);
+    Take(TakeSignals(signals_));
     EndProgress();
     ::close(signals_);
     ::close(done_);
-    if (blocked_) {
-        sigset_t interrupt;
-        sigemptyset(&interrupt);
-        sigaddset(&interrupt, SIGINT);
-        pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
-    }
+    pthread_sigmask(SIG_UNBLOCK, &unblock_, nullptr);
     return stop_.load();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -11,10 +13,10 @@
 #include "label_search.h"
 
 // What a long search shows and hears while it runs. While a CrackWatch lives, SIGINT (Ctrl-C)
-// no longer ends the process: it raises the stop flag, so the search ends with its hits so
-// far and they are still written. With showProgress, a line on err tells the candidates tried,
-// the rate, the hits and the time left, redrawn once a second.
-// Make it before the search starts its threads, which inherit the blocked signal.
+// and SIGTERM (kill, timeout) no longer end the process: they raise the stop flag, so the
+// search ends with its hits so far and they are still written. With showProgress, a line on err
+// tells the candidates tried, the rate, the hits and the time left, redrawn once a second. Make it
+// before the search starts its threads, which inherit the blocked signal.
 class CrackWatch {
   public:
     CrackWatch(std::FILE* err, bool showProgress, std::uint64_t total,
@@ -26,12 +28,15 @@ class CrackWatch {
     const std::atomic<bool>& StopFlag() const { return stop_; }
     // Clears the progress line and draws it no more, so that the result can be printed.
     void EndProgress();
-    // Ends the watch: the progress line is cleared and SIGINT acts as before again. True when
-    // SIGINT came at any time while the watch lived.
+    // Ends the watch: the progress line is cleared and the signals act as before again. True
+    // when one came at any time while the watch lived.
     bool Finish();
+    // The signal that stopped the search (the last to come), or 0.
+    int StopSignal() const { return signal_.load(); }
 
   private:
     void Watch();
+    void Take(int signal);  // a signal taken from the signalfd, 0 for none
 
     std::FILE* err_;
     std::mutex drawing_;  // the progress line against EndProgress
@@ -40,10 +45,11 @@ class CrackWatch {
     const LabelSearchProgress& progress_;
     std::chrono::steady_clock::time_point start_;
     std::atomic<bool> stop_{false};
-    int signals_ = -1;  // signalfd for SIGINT
+    std::atomic<int> signal_{0};
+    int signals_ = -1;  // signalfd for SIGINT and SIGTERM
     int done_ = -1;     // eventfd that ends the watching thread
     bool finished_ = false;
-    bool blocked_ = false;  // SIGINT was not blocked before, so Finish unblocks it
+    sigset_t unblock_{};  // the signals that were not blocked before, which Finish unblocks
     std::thread thread_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -31,7 +32,10 @@ namespace {
 // Patterns with more candidates than this are refused unless --force: days of work.
 constexpr std::uint64_t kMostCandidates = 10'000'000'000'000;  // 10^13
 constexpr std::size_t kDefaultPerHash = 10;
-constexpr int kInterrupted = 130;  // as shells report a command ended by SIGINT
+// As shells report a command ended by a signal: 130 for SIGINT, 143 for SIGTERM.
+int StoppedStatus(int signal) {
+    return 128 + signal;
+}
 
 std::string Help() {
     return "Usage: zelt crack --pattern P... [--words FILE]... [--threads N]\n"
@@ -77,15 +81,15 @@ std::string Help() {
            "first differ.\n"
            "Standard error then gets one line with the hashes hit and the candidates tried.\n"
            "When standard error is a terminal, it shows the progress once a second.\n"
-           "Ctrl-C stops the search; the hits so far are still written, but LIST is then\n"
-           "left as it was.\n"
+           "Ctrl-C or SIGTERM (kill, timeout) stops the search; the hits so far are still\n"
+           "written, but LIST is then left as it was.\n"
            "\n"
            "--append-to never touches a line already in LIST and leaves out hashes that a\n"
            "line of LIST has. It adds a line end to a last line without one, and ends LIST\n"
            "with an empty line, so that every name, the last one too, is indexed.\n"
            "\n"
            "Exit status: 0 the search ran (hits or none), 1 a file could not be read or\n"
-           "written, 2 usage error or a bad pattern, 130 stopped by Ctrl-C.\n";
+           "written, 2 usage error or a bad pattern, 130 stopped by Ctrl-C, 143 by SIGTERM.\n";
 }
 
 struct Pattern {
@@ -179,13 +183,17 @@ std::string HitLines(const std::vector<LabelHashHits>& hits) {
 }
 
 std::string CountLine(std::size_t hit, std::size_t targets, std::uint64_t candidates,
-                      double seconds, bool interrupted) {
+                      double seconds, int stopSignal) {
     char timing[96];
     std::snprintf(timing, sizeof timing, " in %.2f s (%.3g/s)", seconds,
                   seconds > 0 ? static_cast<double>(candidates) / seconds : 0.0);
     return "zelt: " + std::to_string(hit) + " of " + std::to_string(targets) +
            (targets == 1 ? " hash" : " hashes") + " hit, " + std::to_string(candidates) +
-           " candidates tried" + timing + (interrupted ? ", stopped by Ctrl-C" : "") + "\n";
+           " candidates tried" + timing +
+           (stopSignal == SIGINT    ? ", stopped by Ctrl-C"
+            : stopSignal == SIGTERM ? ", stopped by SIGTERM"
+                                    : "") +
+           "\n";
 }
 
 // What the command line asks for, checked before any file is read.
@@ -325,7 +333,8 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     std::sort(targets.begin(), targets.end());
     targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
 
-    // From here on Ctrl-C stops the search, and while the results are written it is noted.
+    // From here on Ctrl-C or SIGTERM stops the search, and while the results are written it is
+    // noted.
     LabelSearchProgress progress;
     CrackWatch watch(context.err, ::isatty(::fileno(context.err)) == 1, TotalCandidates(*patterns),
                      progress);
@@ -336,17 +345,18 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
 
     bool failed = !WriteHits(*out, found.hits, context);
     const bool stopped = watch.StopFlag().load();
-    Print(context.err, targets.empty() ? std::string("zelt: no target hashes to search for\n")
-                                       : CountLine(found.hits.size(), targets.size(),
-                                                   found.candidates, found.seconds, stopped));
+    Print(context.err, targets.empty()
+                           ? std::string("zelt: no target hashes to search for\n")
+                           : CountLine(found.hits.size(), targets.size(), found.candidates,
+                                       found.seconds, stopped ? watch.StopSignal() : 0));
     if (request.appendTo && stopped)
         Print(context.err,
               "zelt: " + *request.appendTo + ": left as it was, the search was stopped\n");
     if (request.appendTo && !stopped)
         failed = !AppendToLabelList(*request.appendTo, found.hits, context) || failed;
-    // Ctrl-C during the append waited for it; the append's own line tells what became of the
-    // list, which 130 ("left as it was") would contradict.
-    if (watch.Finish() && !(request.appendTo && !stopped)) return kInterrupted;
+    // A signal during the append waited for it; the append's own line tells what became of
+    // the list, which 130 or 143 ("left as it was") would contradict.
+    if (watch.Finish() && !(request.appendTo && !stopped)) return StoppedStatus(watch.StopSignal());
     return failed ? kZeltFailure : kZeltSuccess;
 }
 

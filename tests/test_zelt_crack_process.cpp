@@ -318,61 +318,69 @@ TEST_F(ZeltCrackProcess, AFullStandardOutputIsNamedAsSuch) {
 }
 
 // True once the process blocks SIGINT in its main thread: from then on Ctrl-C is its to handle.
-bool BlocksInterrupt(pid_t pid) {
+bool Blocks(pid_t pid, int signal) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
         if (line.rfind("SigBlk:", 0) != 0) continue;
-        return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
+        return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (signal - 1))) != 0;
     }
     return false;
 }
 
-TEST_F(ZeltCrackProcess, CtrlCStopsTheSearchAndWritesTheHitsSoFar) {
+// Ctrl-C, and SIGTERM as kill and timeout send it.
+TEST_F(ZeltCrackProcess, ASignalStopsTheSearchAndTheHitsSoFarAreWritten) {
+    const struct {
+        int signal;
+        int exitCode;
+        std::string said;
+    } cases[] = {{SIGINT, 130, ", stopped by Ctrl-C\n"}, {SIGTERM, 143, ", stopped by SIGTERM\n"}};
     tool.WriteFile("t.hex", Hex("npc_bob_07") + "\n" + Hex("menu.quit") + "\n");
-    // The first pattern finds its name at once; the second would run for hours, finding names
-    // of chance, which sort after it.
-    const std::string program = tool.Path("zelt");
-    const Strings arguments = {program,     "crack",
-                               "--words",   "names.txt",
-                               "--pattern", "npc_{w:names}_{d2}",
-                               "--pattern", "zz_?a?a?a?a?a?a?a?a?a",
-                               "--force",   "--hashes",
-                               "t.hex",     "--threads",
-                               "2",         "--append-to",
-                               "L.list",    "-o",
-                               "hits.txt"};
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string errPath = tool.Path("err.txt");
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addchdir_np(&actions, tool.Dir().c_str());
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!BlocksInterrupt(pid) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // Time for the first pattern, which takes a few microseconds.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ::kill(pid, SIGINT);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 130);
-    const std::string hits = tool.ReadFile("hits.txt");
-    EXPECT_EQ(hits.substr(0, hits.find('\n') + 1), Hex("npc_bob_07") + "\tnpc_bob_07\n");
-    const std::string err = tool.ReadFile("err.txt");
-    EXPECT_NE(err.find(", stopped by Ctrl-C\nzelt: L.list: left as it was, the search was "
-                       "stopped\n"),
-              std::string::npos)
-        << err;
-    EXPECT_EQ(tool.ReadFile("L.list"), kList);
-    EXPECT_FALSE(tool.Exists("L.list.bak"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        // The first pattern finds its name at once; the second would run for hours, finding
+        // names of chance, which sort after it.
+        const std::string program = tool.Path("zelt");
+        const Strings arguments = {program,     "crack",
+                                   "--words",   "names.txt",
+                                   "--pattern", "npc_{w:names}_{d2}",
+                                   "--pattern", "zz_?a?a?a?a?a?a?a?a?a",
+                                   "--force",   "--hashes",
+                                   "t.hex",     "--threads",
+                                   "2",         "--append-to",
+                                   "L.list",    "-o",
+                                   "hits.txt"};
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string errPath = tool.Path("err.txt");
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addchdir_np(&actions, tool.Dir().c_str());
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!Blocks(pid, c.signal) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Time for the first pattern, which takes a few microseconds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ::kill(pid, c.signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        const std::string hits = tool.ReadFile("hits.txt");
+        EXPECT_EQ(hits.substr(0, hits.find('\n') + 1), Hex("npc_bob_07") + "\tnpc_bob_07\n");
+        const std::string err = tool.ReadFile("err.txt");
+        EXPECT_NE(err.find(c.said + "zelt: L.list: left as it was, the search was stopped\n"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(tool.ReadFile("L.list"), kList);
+        EXPECT_FALSE(tool.Exists("L.list.bak"));
+    }
 }
 
 }  // namespace
