@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -101,6 +104,38 @@ TEST(AtomicOutput, AProcessThatDiesBeforeCommitLeavesNothingBehind) {
         }
         fs::remove_all(dir.Path() + "out");
     }
+}
+
+TEST(AtomicOutput, AnEndingSignalRemovesANamedTemporaryFile) {
+    // Without /proc the output goes to a named temporary file, as on a file system without
+    // unnamed files; SIGTERM, as from kill or timeout, must not leave it behind.
+    TempToolDir dir;
+    const std::string folder = dir.Path() + "out";
+    const std::string target = dir.Write("out/new.ZELT", "old bytes");
+    constexpr int kCannotHideProc = 77;
+    constexpr int kNoNamedFile = 78;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            ::_exit(kCannotHideProc);
+        FileOutput out(target, FileOutput::Mode::Atomic);
+        out.Write(std::string(3 << 20, 'x'));
+        out.Flush();
+        if (FilesIn(folder) != 2) ::_exit(kNoNamedFile);
+        ::raise(SIGTERM);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotHideProc)
+        GTEST_SKIP() << "no mount namespace to hide /proc in";
+    ASSERT_FALSE(WIFEXITED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(FilesIn(folder), 1u);
+    EXPECT_EQ(ReadWholeFile(target), "old bytes");
 }
 
 TEST(AtomicOutput, WritesIntoATargetThatIsNoRegularFile) {

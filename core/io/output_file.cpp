@@ -157,6 +157,7 @@ FileOutput::FileOutput(std::string path, Mode mode) : path_(std::move(path)), mo
         temporary_.clear();
         Fail(error);
     }
+    named_.emplace(temporary_.c_str());
     TakeOver(fd_, exists ? &target : nullptr, fileMode);
 }
 
@@ -167,6 +168,7 @@ FileOutput::~FileOutput() {
     }
     CloseQuietly(fd_);
     if (!temporary_.empty() && !unnamed_) ::unlink(temporary_.c_str());
+    named_.reset();
 }
 
 void FileOutput::Fail(int error) {
@@ -239,6 +241,7 @@ void FileOutput::Commit() {
     if (::close(fd) != 0 && errno != EINTR) Fail(errno);
     if (temporary_.empty()) return;
     if (::rename(temporary_.c_str(), path_.c_str()) != 0) Fail(errno);
+    named_.reset();
     temporary_.clear();
 }
 
@@ -259,6 +262,9 @@ void FileOutput::CommitUnnamed() {
         ::close(fd);
         Fail(error);
     }
+    // The name beside the target stays only until the rename: a signal meanwhile removes it.
+    std::optional<NamedTemporary> named;
+    if (linked != path_) named.emplace(linked.c_str());
     if (::close(fd) != 0 && errno != EINTR) {
         const int closeError = errno;
         ::unlink(linked.c_str());

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "named_temporaries.h"
 
 // Where formatted bytes go: a file, standard output, or memory.
 class Output {
@@ -63,8 +66,9 @@ class FileOutput : public Output {
     void CommitUnnamed();
 
     std::string path_;
-    std::string temporary_;  // Atomic: the file written until Commit
-    bool unnamed_ = false;   // temporary_ is then the unnamed file's /proc/self/fd path
+    std::string temporary_;                // Atomic: the file written until Commit
+    std::optional<NamedTemporary> named_;  // temporary_ while it has a name a signal removes
+    bool unnamed_ = false;  // temporary_ is then the unnamed file's /proc/self/fd path
     Mode mode_;
     bool toStdout_ = false;
     int fd_ = -1;
