@@ -149,7 +149,10 @@ std::string CommandLineText(const ZeltError& error) {
     std::string message;
     switch (f.kind) {
         case ErrorKind::CannotOpen:
-            message = "cannot open: " + ReasonText(f.error);
+            // The window shows the system's text, as it always did; here the lock is named.
+            message = "cannot open: " + (f.error == EWOULDBLOCK
+                                             ? std::string("another program has it locked")
+                                             : ReasonText(f.error));
             break;
         case ErrorKind::ShortHeader:
             message = "shorter than a string table header (8 bytes)";
