@@ -110,6 +110,22 @@ TEST_F(ZeltPack, TranslateToolkitCarriesControlBytesThroughPo) {
     EXPECT_EQ(tool.ReadFile("new.ZELT"), table);
 }
 
+// The spreadsheet route: the CSV export through csv2po, each source copied by msgen. The CSV
+// export's apostrophe before "=SUM(A1)" and "-minus" comes along in msgid and msgstr.
+TEST_F(ZeltPack, TheCsvToPoRouteKeepsTextsThatLookLikeFormulas) {
+    const std::string table = TrickyTable();
+    tool.WriteFile("t.ZELT", table);
+    ASSERT_EQ(Export("csv").exitCode, 0);
+    const ProcessResult converted = RunInstalled(tool, "csv2po", {"t.ZELT.csv", "from-csv.po"});
+    ASSERT_EQ(converted.exitCode, 0) << converted.err;
+    const ProcessResult copied = RunInstalled(tool, "msgen", {"-o", "en.po", "from-csv.po"});
+    ASSERT_EQ(copied.exitCode, 0) << copied.err;
+    ASSERT_NE(tool.ReadFile("en.po").find("msgstr \"'=SUM(A1)\""), std::string::npos);
+    const ProcessResult packed = Pack("en.po", "new.ZELT");
+    EXPECT_EQ(packed.exitCode, 0) << packed.err;
+    EXPECT_EQ(tool.ReadFile("new.ZELT"), table);
+}
+
 TEST_F(ZeltPack, MsgmergeCarriesATranslationToTheNextGameVersion) {
     tool.WriteFile("t.ZELT",
                    MakeTable({{kStart, "Start"}, {kLetter, "Dear Mira,\r\nthe bridge."}}));

@@ -20,12 +20,6 @@ bool LooksLikeFormula(std::string_view field) {
     return c == '=' || c == '+' || c == '-' || c == '@';
 }
 
-// The field as it was before AppendCsvField guarded it.
-std::string_view Unguarded(std::string_view field) {
-    if (!field.empty() && field[0] == '\'' && LooksLikeFormula(field)) field.remove_prefix(1);
-    return field;
-}
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -181,6 +175,11 @@ bool AllEmpty(const std::vector<std::string_view>& fields) {
 
 }  // namespace
 
+std::string_view CsvUnguarded(std::string_view field) {
+    if (!field.empty() && field[0] == '\'' && LooksLikeFormula(field)) field.remove_prefix(1);
+    return field;
+}
+
 void AppendCsvField(std::string& out, std::string_view field) {
     const bool guard = LooksLikeFormula(field);
     bool quote = false;
@@ -258,7 +257,7 @@ void ReadRows(CsvReader& reader, const Columns& columns, const std::string& path
                                            std::to_string(columns.count));
         TranslationRow row;
         row.line = line;
-        const std::string_view location = Unguarded(fields[columns.location]);
+        const std::string_view location = CsvUnguarded(fields[columns.location]);
         const std::optional<std::uint32_t> index = LocationIndex(location);
         if (!index)
             throw ZeltError::BadAtLine(
@@ -272,9 +271,9 @@ void ReadRows(CsvReader& reader, const Columns& columns, const std::string& path
                 throw ZeltError::BadAtLine(
                     path, line, "ID '" + std::string(id) + "' is not a label hash (8 hex digits)");
         } else {
-            row.source = Unguarded(fields[columns.source]);
+            row.source = CsvUnguarded(fields[columns.source]);
         }
-        row.translation = Unguarded(fields[columns.target]);
+        row.translation = CsvUnguarded(fields[columns.target]);
         if (!IsValidUtf8(row.translation))
             throw ZeltError::BadAtLine(path, line, "the target is not valid UTF-8");
         if (row.translation.find('\0') != std::string_view::npos)

@@ -18,6 +18,8 @@ inline constexpr std::string_view kCsvHeader =
 // '-' or '@', after any apostrophes) gets one more apostrophe in front, which ParseCsvTranslation
 // takes off again.
 void AppendCsvField(std::string& out, std::string_view field);
+// The field as it was before AppendCsvField guarded it.
+std::string_view CsvUnguarded(std::string_view field);
 
 // One row per entry: location "<table>:<index>", source the text, target empty, ID the hash,
 // context the label. Rows end in CR LF. Entries with an empty text are left out (there is

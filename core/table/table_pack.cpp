@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "csv_format.h"
 #include "label_dictionary.h"
 #include "label_hash.h"
 #include "output_file.h"
@@ -95,15 +96,15 @@ TablePack::TablePack(const StringTable& table)
     arenas_.emplace_back();
 }
 
-bool TablePack::Claim(const TranslationRow& row, const TableEntry& entry, TextArena& arena,
-                      std::uint32_t& translated, bool& changed) {
+bool TablePack::Claim(const TranslationRow& row, const TableEntry& entry, bool guarded,
+                      TextArena& arena, std::uint32_t& translated, bool& changed) {
     std::uint32_t expected = 0;
     if (!std::atomic_ref<std::uint32_t>(lines_[row.index])
              .compare_exchange_strong(expected, LineNumber(row.line), std::memory_order_relaxed))
         return false;
     if (row.translation.empty() || row.fuzzy) return true;
     const std::string_view original = table_.Text(entry.offset);
-    std::string_view text = row.translation;
+    std::string_view text = guarded ? CsvUnguarded(row.translation) : row.translation;
     // LF stands for the CR LF the template's text has, unless the translation spells out CR.
     if (row.lineEndsLf && original.find("\r\n") != std::string_view::npos &&
         text.find('\n') != std::string_view::npos && text.find('\r') == std::string_view::npos)
@@ -114,24 +115,34 @@ bool TablePack::Claim(const TranslationRow& row, const TableEntry& entry, TextAr
     return true;
 }
 
-std::optional<MisplacedRow> TablePack::Misfit(const TranslationRow& row, TableEntry& entry) const {
+std::optional<MisplacedRow> TablePack::Misfit(const TranslationRow& row, TableEntry& entry,
+                                              bool& guarded) const {
+    guarded = false;
     if (row.index >= table_.Count())
         return MisplacedRow{MisplacedRow::Kind::UnknownIndex, row.line, row.index};
     entry = table_.Entry(row.index);
     if (row.hash && *row.hash != entry.hash)
         return MisplacedRow{MisplacedRow::Kind::HashMismatch, row.line, row.index, *row.hash};
-    if (!row.hash && row.source && Places(row) && !SameText(*row.source, table_.Text(entry.offset)))
-        return MisplacedRow{MisplacedRow::Kind::SourceMismatch, row.line, row.index};
+    if (!row.hash && row.source && Places(row)) {
+        const std::string_view text = table_.Text(entry.offset);
+        if (SameText(*row.source, text)) return std::nullopt;
+        // csv2po keeps the apostrophe that the CSV export puts before a text that looks like a
+        // formula, in the source and in a translation made from it.
+        const std::string_view unguarded = CsvUnguarded(*row.source);
+        guarded = unguarded.size() < row.source->size() && SameText(unguarded, text);
+        if (!guarded) return MisplacedRow{MisplacedRow::Kind::SourceMismatch, row.line, row.index};
+    }
     return std::nullopt;
 }
 
 void TablePack::Place(const TranslationRow& row) {
     TableEntry entry{};
-    if (const std::optional<MisplacedRow> wrong = Misfit(row, entry)) {
+    bool guarded = false;
+    if (const std::optional<MisplacedRow> wrong = Misfit(row, entry, guarded)) {
         misplaced_.push_back(*wrong);
         return;
     }
-    if (!Claim(row, entry, arenas_.front(), translated_, changed_))
+    if (!Claim(row, entry, guarded, arenas_.front(), translated_, changed_))
         misplaced_.push_back(
             {MisplacedRow::Kind::Duplicate, row.line, row.index, 0, lines_[row.index]});
 }
@@ -160,11 +171,12 @@ void TablePack::Read(const TranslationFormat& format, std::string_view bytes,
 void TablePack::Placer::Place(const TranslationRow& row) {
     if (pack_.Failed()) return;
     TableEntry entry{};
-    if (const std::optional<MisplacedRow> wrong = pack_.Misfit(row, entry)) {
+    bool guarded = false;
+    if (const std::optional<MisplacedRow> wrong = pack_.Misfit(row, entry, guarded)) {
         misplaced_.push_back(*wrong);
         return;
     }
-    if (!pack_.Claim(row, entry, arena_, translated_, changed_))
+    if (!pack_.Claim(row, entry, guarded, arena_, translated_, changed_))
         pack_.failed_.store(true, std::memory_order_relaxed);
 }
 

@@ -90,12 +90,14 @@ class TablePack {
                       const std::function<void(std::string_view)>& done = {}) const;
 
   private:
-    // Places a row that names an entry with its hash; false when the entry already has a row.
     // What is wrong with the entry a row names: an index the template lacks, another hash, or,
-    // for a row without a hash that would change its entry, another text. Else nothing, and
-    // entry is the row's.
-    std::optional<MisplacedRow> Misfit(const TranslationRow& row, TableEntry& entry) const;
-    bool Claim(const TranslationRow& row, const TableEntry& entry, TextArena& arena,
+    // for a row without a hash that would change its entry, another text. Else nothing, entry
+    // is the row's, and guarded tells that the row's source has the CSV export's formula guard.
+    std::optional<MisplacedRow> Misfit(const TranslationRow& row, TableEntry& entry,
+                                       bool& guarded) const;
+    // Places a row on its entry (its translation unguarded, if guarded); false when the entry
+    // already has a row.
+    bool Claim(const TranslationRow& row, const TableEntry& entry, bool guarded, TextArena& arena,
                std::uint32_t& translated, bool& changed);
     std::string_view IntendedText(std::uint32_t index) const;
 
