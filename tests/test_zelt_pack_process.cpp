@@ -126,6 +126,25 @@ TEST_F(ZeltPack, TheCsvToPoRouteKeepsTextsThatLookLikeFormulas) {
     EXPECT_EQ(tool.ReadFile("new.ZELT"), table);
 }
 
+// A name with blanks and a ":2" in it: the '#:' lines must still read as one reference each,
+// also after msgcat has read and written the file.
+TEST_F(ZeltPack, ATableNameWithBlanksReadsAsOneReference) {
+    const std::string table = TrickyTable();
+    tool.WriteFile("act 1:2 intro.ZELT", table);
+    ASSERT_EQ(Export("po", "act 1:2 intro.ZELT").exitCode, 0);
+    ExpectMsgfmtAccepts(tool, "act 1:2 intro.ZELT.po");
+    const ProcessResult cat =
+        RunInstalled(tool, "msgcat", {"-o", "again.po", "act 1:2 intro.ZELT.po"});
+    ASSERT_EQ(cat.exitCode, 0) << cat.err;
+    for (const char* po : {"act 1:2 intro.ZELT.po", "again.po"}) {
+        SCOPED_TRACE(po);
+        const ProcessResult packed =
+            RunZelt(tool, {"pack", "--template", "act 1:2 intro.ZELT", "-o", "new.ZELT", po});
+        EXPECT_EQ(packed.exitCode, 0) << packed.err;
+        EXPECT_EQ(tool.ReadFile("new.ZELT"), table);
+    }
+}
+
 TEST_F(ZeltPack, MsgmergeCarriesATranslationToTheNextGameVersion) {
     tool.WriteFile("t.ZELT",
                    MakeTable({{kStart, "Start"}, {kLetter, "Dear Mira,\r\nthe bridge."}}));

@@ -59,6 +59,16 @@ std::string HeaderText(std::string_view tableName, bool templateFile) {
     return header;
 }
 
+// A name with blanks goes between U+2068 and U+2069 in a reference, as gettext writes it, so
+// that no part of it reads as a reference of its own.
+constexpr std::string_view kIsolateStart = "\xE2\x81\xA8";
+constexpr std::string_view kIsolateEnd = "\xE2\x81\xA9";
+
+std::string ReferenceName(const std::string& name) {
+    if (name.find_first_of(" \t") == std::string::npos) return name;
+    return std::string(kIsolateStart) + name + std::string(kIsolateEnd);
+}
+
 // ---- reading ----
 
 // True when one of the eight bytes of word is c.
@@ -77,11 +87,16 @@ std::string_view Trimmed(std::string_view s) {
 
 // The references on one '#:' line. Tools put several on a line, separated by blanks (msgcat,
 // merging an entry of two files), and a table's file name may hold blanks too: so every word
-// that ends in ":" and digits is one reference.
+// that ends in ":" and digits is one reference. A name between U+2068 and U+2069, as gettext
+// writes one with blanks, is one word, whatever it holds.
 std::size_t ReferenceCount(std::string_view body) {
     std::size_t count = 0;
     for (std::size_t start = 0; start < body.size();) {
         std::size_t end = start;
+        if (body.substr(start, kIsolateStart.size()) == kIsolateStart) {
+            const std::size_t close = body.find(kIsolateEnd, start);
+            if (close != std::string_view::npos) end = close + kIsolateEnd.size();
+        }
         while (end < body.size() && body[end] != ' ' && body[end] != '\t') ++end;
         if (end > start && LocationIndex(body.substr(start, end - start))) ++count;
         start = end + 1;
@@ -527,6 +542,7 @@ PoExportSink::PoExportSink(Output& out, const FormatContext& context, bool templ
       context_(context),
       templateFile_(templateFile),
       tableName_(Utf8TableName(context.tableName)),
+      referenceName_(ReferenceName(tableName_)),
       contexts_(std::make_unique<PoContexts>(context.entries)) {}
 
 void PoExportSink::Begin() {
@@ -545,7 +561,7 @@ void PoExportSink::Take(const EntryRef& entry) {
     buffer_.append("#. hash 0x");
     AppendHash(buffer_, entry.hash);
     buffer_.append("\n#: ");
-    AppendLocation(buffer_, tableName_, entry.index);
+    AppendLocation(buffer_, referenceName_, entry.index);
     buffer_.push_back('\n');
     if (context_.chunk) {
         // The label's view stays valid only when it is a list line; a fallback is made again.

@@ -75,6 +75,7 @@ class PoExportSink : public FormatSink {
     FormatContext context_;
     bool templateFile_;
     std::string tableName_;
+    std::string referenceName_;  // the name as the '#:' lines give it
     std::unique_ptr<PoContexts> contexts_;
     std::vector<Pending> pending_;
     std::string buffer_;
