@@ -1,5 +1,7 @@
 #include "label_list_update.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +28,56 @@ void CheckNoNul(const std::string& path, const std::string& bytes) {
                                        ", and lines after it are never read; nothing appended");
 }
 
+// The list file, locked against another append until the new list has taken its name: two
+// searches ending at once would each read the old list, and the second rename would drop the
+// first one's names. A list renamed over while this waited is opened again, so that its new
+// lines are the ones read.
+class LockedList {
+  public:
+    explicit LockedList(const std::string& path) : path_(path) {
+        for (;;) {
+            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd_ < 0) throw ZeltError::CannotOpen(path, errno);
+            if (::flock(fd_, LOCK_EX) != 0) {
+                const int error = errno;
+                Close();
+                if (error == EINTR) continue;
+                throw ZeltError::CannotOpen(path, error);
+            }
+            struct stat held {};
+            struct stat named {};
+            if (::fstat(fd_, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+                return;
+            Close();
+        }
+    }
+    ~LockedList() { Close(); }
+    LockedList(const LockedList&) = delete;
+    LockedList& operator=(const LockedList&) = delete;
+
+    std::string Read() const {
+        std::string bytes;
+        char chunk[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw ZeltError::CannotOpen(path_, errno);
+            if (got == 0) return bytes;
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+
+  private:
+    void Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+};
+
 // The folder a file at path lies in, as access() takes it.
 std::string FolderOf(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -35,6 +87,10 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 void CheckLabelListAppendable(const std::string& path) {
+    // A FIFO or a device would be read as it comes and then written to as if it were a list.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        throw ZeltError::Bad(path, "is not a regular file, which --append-to needs to grow");
     CheckNoNul(path, ReadWholeFile(path, LockMode::Shared));
     // The backup is made beside the list, the new list beside the file a link leads to.
     std::error_code error;
@@ -49,7 +105,11 @@ void CheckLabelListAppendable(const std::string& path) {
 bool AppendToLabelList(const std::string& path, const std::vector<LabelHashHits>& hits,
                        const CommandContext& context) {
     try {
-        std::string bytes = ReadWholeFile(path, LockMode::Shared);
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::canonical(path, error);
+        const std::string listFile = error ? path : target.string();
+        const LockedList locked(listFile);
+        std::string bytes = locked.Read();
         CheckNoNul(path, bytes);
         const NamesToAppend chosen = ChooseNamesToAppend(hits, LabelNames(bytes, path));
         std::string said = "zelt: " + path + ": ";
@@ -63,9 +123,7 @@ bool AppendToLabelList(const std::string& path, const std::vector<LabelHashHits>
             backup.Write(bytes);
             backup.Sync();
             backup.Commit();
-            std::error_code error;
-            const std::filesystem::path target = std::filesystem::canonical(path, error);
-            FileOutput list(error ? path : target.string(), FileOutput::Mode::Atomic);
+            FileOutput list(listFile, FileOutput::Mode::Atomic);
             list.Write(ListWithNames(bytes, chosen.names));
             list.Sync();
             list.Commit();

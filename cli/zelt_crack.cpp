@@ -258,9 +258,10 @@ Found SearchAll(const std::vector<Pattern>& patterns, const std::vector<std::uin
 
 // The backup that --append-to keeps would replace the hits written to output.
 void RefuseOutputOverBackup(const std::string& output, const std::string& backup) {
+    // Absolute first: a relative path none of which exists yet would stay relative.
     std::error_code error;
-    const fs::path a = fs::weakly_canonical(output, error);
-    const fs::path b = fs::weakly_canonical(backup, error);
+    const fs::path a = fs::weakly_canonical(fs::absolute(output, error), error);
+    const fs::path b = fs::weakly_canonical(fs::absolute(backup, error), error);
     if (output != "-" && !error && a == b)
         throw UsageError("-o " + output + " is where --append-to keeps the list as it was; " +
                          "write to another file");
@@ -323,6 +324,12 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     std::vector<std::string> inputs = request.words;
     inputs.insert(inputs.end(), loaded->read.begin(), loaded->read.end());
     if (request.appendTo) {
+        // The list grows in place: it may be the --labels list, but no other input.
+        const bool fromTables = !options.Has("hashes");
+        std::vector<std::string> others(inputs.begin(), inputs.end());
+        if (fromTables)
+            others.erase(others.begin() + static_cast<std::ptrdiff_t>(request.words.size()));
+        RefuseOutputOverInput("--append-to", *request.appendTo, others);
         inputs.push_back(*request.appendTo);
         RefuseOutputOverBackup(request.output, *request.appendTo + ".bak");
     }

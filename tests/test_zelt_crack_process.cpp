@@ -243,6 +243,59 @@ TEST_F(ZeltCrackProcess, AFoundNameOnTheLastLineGetsItIndexed) {
         << result.err;
     EXPECT_EQ(tool.ReadFile("L.list"), "menu.start\r\nmenu.quit\r\n\r\n");
     EXPECT_EQ(tool.ReadFile("L.list.bak"), kList);
+
+    // A last line ended by a lone CR in a list of LF lines: an LF after it would make the two
+    // one CR LF line end, and the last line would stay unindexed.
+    tool.WriteFile("cr.list", "menu.start\nmenu.quit\r");
+    const ProcessResult cr = RunZelt(tool, {"crack", "--pattern", "menu.quit", "--hashes",
+                                            "quit.hex", "--append-to", "cr.list"});
+    EXPECT_EQ(cr.exitCode, 0) << cr.err;
+    EXPECT_EQ(tool.ReadFile("cr.list"), "menu.start\nmenu.quit\r\r");
+    const ProcessResult again = RunZelt(tool, {"crack", "--pattern", "menu.quit", "--hashes",
+                                               "quit.hex", "--append-to", "cr.list"});
+    EXPECT_NE(again.err.find("zelt: cr.list: no name to append, the list is left as it was"),
+              std::string::npos)
+        << again.err;
+}
+
+// Two searches that end at once each append their name: the second reads the list the first
+// has grown.
+TEST_F(ZeltCrackProcess, TwoSearchesAppendingToOneListKeepBothNames) {
+    tool.WriteFile("bob.hex", Hex("npc_bob_07") + "\n");
+    tool.WriteFile("kay.hex", Hex("npc_kay_42") + "\n");
+    const std::string program = tool.Path("zelt");
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        tool.WriteFile("L.list", kList);
+        std::vector<pid_t> pids;
+        for (const char* hashes : {"bob.hex", "kay.hex"}) {
+            const Strings arguments = {
+                program,    "crack", "--words",     "names.txt", "--pattern", "npc_{w:names}_{d2}",
+                "--hashes", hashes,  "--append-to", "L.list"};
+            std::vector<char*> argv;
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addchdir_np(&actions, tool.Dir().c_str());
+            pid_t pid = 0;
+            ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ),
+                      0);
+            posix_spawn_file_actions_destroy(&actions);
+            pids.push_back(pid);
+        }
+        for (const pid_t pid : pids) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const std::string list = tool.ReadFile("L.list");
+        EXPECT_NE(list.find("npc_bob_07\r\n"), std::string::npos) << list;
+        EXPECT_NE(list.find("npc_kay_42\r\n"), std::string::npos) << list;
+    }
 }
 
 // What would only fail after the search, or lose a file, is refused before it starts.
@@ -265,6 +318,10 @@ TEST_F(ZeltCrackProcess, OutputsThatWouldLoseAFileAreRefusedBeforeTheSearch) {
         {{"-o", "L.list.bak", "--append-to", "L.list", "game"},
          2,
          "zelt crack: -o L.list.bak is where --append-to keeps the list as it was; write to "
+         "another file (see zelt crack --help)\n"},
+        {{"-o", "./L.list.bak", "--append-to", "L.list", "game"},
+         2,
+         "zelt crack: -o ./L.list.bak is where --append-to keeps the list as it was; write to "
          "another file (see zelt crack --help)\n"},
     };
     for (const auto& c : cases) {
@@ -304,6 +361,32 @@ TEST_F(ZeltCrackProcess, AnOutputItCannotWriteIsFoundOutBeforeTheSearch) {
     }
     EXPECT_FALSE(tool.Exists("nowhere"));
     EXPECT_EQ(tool.ReadFile(longList), kList);
+}
+
+// Inputs that --append-to must not grow: the hash list it reads, or a FIFO, which would be
+// read as empty and then written to as if it were the list.
+TEST_F(ZeltCrackProcess, AppendingToAHashListOrAFifoIsRefused) {
+    tool.WriteFile("quit.hex", Hex("menu.quit") + "\n");
+    ASSERT_EQ(::mkfifo(tool.Path("fifo").c_str(), 0600), 0);
+    const struct {
+        std::string list;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"quit.hex", 2,
+         "zelt crack: --append-to quit.hex is the input quit.hex, which writing would replace; "
+         "write to another file (see zelt crack --help)\n"},
+        {"fifo", 1, "zelt: fifo: is not a regular file, which --append-to needs to grow\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        const ProcessResult result = RunZelt(tool, {"crack", "--pattern", "menu.quit", "--hashes",
+                                                    "quit.hex", "--append-to", c.list});
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_EQ(tool.ReadFile("quit.hex"), Hex("menu.quit") + "\n");
+    EXPECT_FALSE(tool.Exists("fifo.bak"));
 }
 
 TEST_F(ZeltCrackProcess, AFullStandardOutputIsNamedAsSuch) {

@@ -57,6 +57,11 @@ std::string ListWithNames(std::string_view list, std::span<const std::string> na
         text += name;
         text += end;
     }
-    text += end;
+    // After a last line ended by a lone CR, an LF would join that CR into one CR LF line end,
+    // and the closing empty line would not be there.
+    if (text.ends_with('\r') && end == "\n")
+        text += '\r';
+    else
+        text += end;
     return text;
 }
