@@ -15,7 +15,8 @@ std::string BaseName(const std::string& path) {
 }
 
 // Every table below folder, sorted by its path below it. A subfolder that cannot be read adds
-// an error naming it, and the walk goes on with the rest; links to folders are not followed.
+// an error naming it, and the walk goes on with the rest; links to folders are not followed,
+// broken links to tables are listed.
 void AddFolder(const std::string& folder, std::vector<TableInput>& inputs,
                std::vector<ZeltError>& errors) {
     std::vector<TableInput> found;
@@ -33,9 +34,14 @@ void AddFolder(const std::string& folder, std::vector<TableInput>& inputs,
                 subfolders.push_back(it->path());
                 continue;
             }
-            if (!it->is_regular_file(typeError)) continue;
             const fs::path& path = it->path();
             if (!IsTableName(path.filename().string())) continue;
+            // A link to a table that is gone, or a loop, is listed, so that opening it tells
+            // why: skipped, it would pass for a table removed.
+            std::error_code linkError;
+            if (!it->is_regular_file(typeError) &&
+                !(it->is_symlink(linkError) && !fs::exists(it->status(typeError))))
+                continue;
             found.push_back({path.string(), path.lexically_relative(folder).string()});
         }
         if (error) {

@@ -1,10 +1,12 @@
 // The pieces zelt's subcommands share: options, table inputs from folders, ordered jobs.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,14 +75,20 @@ TEST(TableInputs, FindsTablesBelowFoldersInAnyCaseSorted) {
     for (const char* name : {"game/b.ZELT", "game/a.zelt", "game/sub/c.Zelt", "game/notes.txt",
                              "game/zelt", "game/.ZELT.bak"})
         dir.Write(name, "x");
+    // Links to a table that is gone and to themselves are listed, to fail as they open; a link
+    // to a folder is not followed.
+    std::filesystem::create_symlink(dir.Path() + "gone.ZELT", dir.Path() + "game/d.ZELT");
+    std::filesystem::create_symlink(dir.Path() + "game/e.zelt", dir.Path() + "game/e.zelt");
+    std::filesystem::create_symlink(dir.Path() + "game/sub", dir.Path() + "game/f.zelt");
     std::vector<ZeltError> errors;
     const std::vector<TableInput> inputs =
         ExpandTableInputs({dir.Path() + "game", "missing.ZELT"}, errors);
     EXPECT_TRUE(errors.empty());
     Strings relative;
     for (const TableInput& input : inputs) relative.push_back(input.relative);
-    EXPECT_EQ(relative, (Strings{"a.zelt", "b.ZELT", "sub/c.Zelt", "missing.ZELT"}));
-    EXPECT_EQ(inputs[2].path, dir.Path() + "game/sub/c.Zelt");
+    EXPECT_EQ(relative,
+              (Strings{"a.zelt", "b.ZELT", "d.ZELT", "e.zelt", "sub/c.Zelt", "missing.ZELT"}));
+    EXPECT_EQ(inputs[4].path, dir.Path() + "game/sub/c.Zelt");
 }
 
 TEST(TableInputs, AFolderWithoutTablesIsAnError) {
