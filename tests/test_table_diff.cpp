@@ -356,7 +356,10 @@ TEST(TablePairing, PairsByPathWithTheSuffixInAnyCase) {
         {{"old.ZELT", "sub/x.ZELT"},
          {"new.ZELT", "sub/x.Zelt"},
          {{"", "new.ZELT"}, {"old.ZELT", ""}, {"sub/x.ZELT", "sub/x.Zelt"}}},
-        {{"x.ZELT", "x.zelt"}, {"x.zelt"}, {{"x.ZELT", "x.zelt"}, {"x.zelt", ""}}},
+        // A path on both sides as it is pairs with itself before a case twin does.
+        {{"x.ZELT", "x.zelt"}, {"x.zelt"}, {{"x.ZELT", ""}, {"x.zelt", "x.zelt"}}},
+        {{"x.zelt"}, {"x.ZELT", "x.zelt"}, {{"", "x.ZELT"}, {"x.zelt", "x.zelt"}}},
+        {{"x.Zelt", "x.zelt"}, {"x.ZELT", "x.zelt"}, {{"x.Zelt", "x.ZELT"}, {"x.zelt", "x.zelt"}}},
         {{}, {"only.ZELT"}, {{"", "only.ZELT"}}},
         {{}, {}, {}},
     };

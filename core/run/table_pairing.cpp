@@ -44,11 +44,35 @@ std::vector<TablePair> PairTablesByPath(const std::vector<std::string>& oldPaths
             static_cast<std::size_t>(std::find_if(all.begin() + first, all.begin() + last,
                                                   [](const Keyed& k) { return k.side == 1; }) -
                                      all.begin());
-        const std::size_t olds = middle - first;
-        const std::size_t news = last - middle;
-        for (std::size_t k = 0; k < std::max(olds, news); ++k)
-            pairs.push_back({k < olds ? all[first + k].index : TablePair::npos,
-                             k < news ? all[middle + k].index : TablePair::npos});
+        // A path found on both sides as it is pairs with itself; the rest, k-th with k-th.
+        std::vector<TablePair> group;
+        std::vector<bool> newTaken(last - middle, false);
+        std::vector<std::size_t> oldLeft;
+        for (std::size_t o = first; o < middle; ++o) {
+            const std::string& path = oldPaths[all[o].index];
+            std::size_t n = middle;
+            while (n < last && (newTaken[n - middle] || newPaths[all[n].index] != path)) ++n;
+            if (n == last) {
+                oldLeft.push_back(all[o].index);
+                continue;
+            }
+            newTaken[n - middle] = true;
+            group.push_back({all[o].index, all[n].index});
+        }
+        std::vector<std::size_t> newLeft;
+        for (std::size_t n = middle; n < last; ++n)
+            if (!newTaken[n - middle]) newLeft.push_back(all[n].index);
+        for (std::size_t k = 0; k < std::max(oldLeft.size(), newLeft.size()); ++k)
+            group.push_back({k < oldLeft.size() ? oldLeft[k] : TablePair::npos,
+                             k < newLeft.size() ? newLeft[k] : TablePair::npos});
+        const auto pathOf = [&](const TablePair& pair) -> const std::string& {
+            return pair.oldIndex != TablePair::npos ? oldPaths[pair.oldIndex]
+                                                    : newPaths[pair.newIndex];
+        };
+        std::stable_sort(group.begin(), group.end(), [&](const TablePair& a, const TablePair& b) {
+            return pathOf(a) < pathOf(b);
+        });
+        pairs.insert(pairs.end(), group.begin(), group.end());
         first = last;
     }
     return pairs;

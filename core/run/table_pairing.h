@@ -13,8 +13,8 @@ struct TablePair {
 };
 
 // Pairs the tables of two folders by their paths below them, the ".zelt" at the end of a name
-// in any case ("menu.ZELT" pairs with "menu.zelt"); paths that still agree pair in the order
-// given, the k-th with the k-th. The pairs come sorted by path; a table without a counterpart
-// stands alone.
+// in any case ("menu.ZELT" pairs with "menu.zelt"). Among paths that agree so, one found on
+// both sides as it is pairs with itself first; the rest pair in the order given, the k-th with
+// the k-th. The pairs come sorted by path; a table without a counterpart stands alone.
 std::vector<TablePair> PairTablesByPath(const std::vector<std::string>& oldPaths,
                                         const std::vector<std::string>& newPaths);
