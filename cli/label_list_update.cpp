@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "label_list_append.h"
@@ -28,45 +29,49 @@ void CheckNoNul(const std::string& path, const std::string& bytes) {
                                        ", and lines after it are never read; nothing appended");
 }
 
-// The list file, locked against another append until the new list has taken its name: two
-// searches ending at once would each read the old list, and the second rename would drop the
-// first one's names. A list renamed over while this waited is opened again, so that its new
-// lines are the ones read.
-class LockedList {
-  public:
-    explicit LockedList(const std::string& path) : path_(path) {
-        for (;;) {
-            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd_ < 0) throw ZeltError::CannotOpen(path, errno);
-            if (::flock(fd_, LOCK_EX) != 0) {
-                const int error = errno;
-                Close();
-                if (error == EINTR) continue;
-                throw ZeltError::CannotOpen(path, error);
-            }
-            struct stat held {};
-            struct stat named {};
-            if (::fstat(fd_, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
-                held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-                return;
-            Close();
-        }
+// What tells the list under its name apart from another one put there since.
+struct ListVersion {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const ListVersion& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
     }
-    ~LockedList() { Close(); }
-    LockedList(const LockedList&) = delete;
-    LockedList& operator=(const LockedList&) = delete;
+};
 
-    std::string Read() const {
-        std::string bytes;
-        char chunk[1 << 16];
-        for (;;) {
-            const ssize_t got = ::read(fd_, chunk, sizeof chunk);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) throw ZeltError::CannotOpen(path_, errno);
-            if (got == 0) return bytes;
-            bytes.append(chunk, static_cast<std::size_t>(got));
+std::optional<ListVersion> VersionOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return ListVersion{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+// The list under its name, locked for the moment its new version is checked and renamed into
+// place: two searches ending at once must not both rename a list grown from the same old one,
+// which would drop the first one's names. Readers, who take a shared lock without waiting,
+// are kept out only for that moment. A file system without such locks (NFS may refuse them
+// on a file opened for reading) goes unlocked, checked by its version alone.
+class ListLock {
+  public:
+    explicit ListLock(const std::string& path) {
+        constexpr int kTries = 500;  // 10 ms apart: 5 s for another append to finish
+        for (int attempt = 0;; ++attempt) {
+            fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+            if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd_ < 0) throw ZeltError::CannotOpen(path, errno);
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+            const int error = errno;
+            Close();
+            if (error != EWOULDBLOCK && error != EINTR) return;
+            if (attempt + 1 == kTries) throw ZeltError::CannotOpen(path, EWOULDBLOCK);
+            ::usleep(10000);
         }
     }
+    ~ListLock() { Close(); }
+    ListLock(const ListLock&) = delete;
+    ListLock& operator=(const ListLock&) = delete;
 
   private:
     void Close() {
@@ -74,7 +79,6 @@ class LockedList {
         fd_ = -1;
     }
 
-    std::string path_;
     int fd_ = -1;
 };
 
@@ -97,42 +101,62 @@ void CheckLabelListAppendable(const std::string& path) {
     const std::filesystem::path target = std::filesystem::canonical(path, error);
     for (const std::string& file : {path + ".bak", error ? path : target.string()}) {
         if (::access(FolderOf(file).c_str(), W_OK) != 0) throw ZeltError::Write(file, errno);
-        if (std::filesystem::path(file).filename().string().size() > 255)
+        // The file system's own limit: a name too long for it is refused by a look-up.
+        struct stat info {};
+        if (::stat(file.c_str(), &info) != 0 && errno == ENAMETOOLONG)
             throw ZeltError::Write(file, ENAMETOOLONG);
     }
 }
 
 bool AppendToLabelList(const std::string& path, const std::vector<LabelHashHits>& hits,
                        const CommandContext& context) {
+    constexpr int kAttempts = 20;
     try {
         std::error_code error;
         const std::filesystem::path target = std::filesystem::canonical(path, error);
         const std::string listFile = error ? path : target.string();
-        const LockedList locked(listFile);
-        std::string bytes = locked.Read();
-        CheckNoNul(path, bytes);
-        const NamesToAppend chosen = ChooseNamesToAppend(hits, LabelNames(bytes, path));
+        NamesToAppend chosen;
         std::string said = "zelt: " + path + ": ";
-        if (!chosen.ChangesList()) {
-            said += "no name to append, the list is left as it was";
-        } else {
-            FileOutput backup(path + ".bak", FileOutput::Mode::Atomic);
-            // The copy is as private as the list, from the moment it has a name.
+        for (int attempt = 1;; ++attempt) {
+            const std::optional<ListVersion> read = VersionOf(listFile);
+            const std::string bytes = ReadWholeFile(path, LockMode::Shared);
+            CheckNoNul(path, bytes);
+            chosen = ChooseNamesToAppend(hits, LabelNames(bytes, path));
+            if (!chosen.ChangesList()) {
+                said += "no name to append, the list is left as it was";
+                break;
+            }
             struct stat info {};
-            if (::stat(path.c_str(), &info) == 0) backup.SetMode(info.st_mode & 07777);
+            const std::optional<unsigned> mode =
+                ::stat(listFile.c_str(), &info) == 0
+                    ? std::optional<unsigned>(info.st_mode & 07777)
+                    : std::nullopt;  // the copy is as private as the list
+            FileOutput backup(path + ".bak", FileOutput::Mode::Atomic, mode);
             backup.Write(bytes);
             backup.Sync();
             backup.Commit();
             FileOutput list(listFile, FileOutput::Mode::Atomic);
             list.Write(ListWithNames(bytes, chosen.names));
             list.Sync();
-            list.Commit();
+            {
+                const ListLock lock(listFile);
+                // Another append renamed its list into place meanwhile: again, from that one.
+                if (VersionOf(listFile) != read) {
+                    if (attempt == kAttempts)
+                        throw ZeltError::Bad(path,
+                                             "changed by another program while the names "
+                                             "were appended, every time; nothing appended");
+                    continue;
+                }
+                list.Commit();
+            }
             said += chosen.names.empty()
                         ? std::string(
                               "no name to append, but the list now ends with an empty "
                               "line, so that its last line, a name found, is indexed")
                         : Counted(chosen.names.size(), "name", "names") + " appended";
             said += ", the list as it was kept in " + path + ".bak";
+            break;
         }
         std::vector<std::string> left;
         if (chosen.ambiguous > 0)

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -84,7 +85,13 @@ bool LinkUnnamed(int fd, const std::string& path) {
 std::string TemporaryPrefix(const std::string& path) {
     constexpr std::size_t kLongestName = 255;
     constexpr std::size_t kAdded = 8;  // the two dots and the six letters
-    return DirectoryOf(path) + "/." + BaseNameOf(path).substr(0, kLongestName - kAdded) + ".";
+    const std::string name = BaseNameOf(path);
+    std::size_t keep = std::min(name.size(), kLongestName - kAdded);
+    // Not inside a UTF-8 sequence: file systems that store names as Unicode refuse half of one.
+    while (keep > 0 && keep < name.size() &&
+           (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return DirectoryOf(path) + "/." + name.substr(0, keep) + ".";
 }
 
 // A name beside path that nothing has, as "<dir>/.<name>.XXXXXX"; it stays only until the
@@ -104,7 +111,8 @@ std::string LinkUnderFreeName(int fd, const std::string& path) {
 
 }  // namespace
 
-FileOutput::FileOutput(std::string path, Mode mode) : path_(std::move(path)), mode_(mode) {
+FileOutput::FileOutput(std::string path, Mode mode, std::optional<unsigned> newMode)
+    : path_(std::move(path)), mode_(mode) {
     buffer_.resize(kBufferSize);
     if (mode_ == Mode::Replace) {
         fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -137,7 +145,9 @@ FileOutput::FileOutput(std::string path, Mode mode) : path_(std::move(path)), mo
             return;
         }
     }
-    const mode_t fileMode = exists ? (target.st_mode & 07777) : NewFileMode();
+    const mode_t fileMode = newMode  ? static_cast<mode_t>(*newMode)
+                            : exists ? (target.st_mode & 07777)
+                                     : NewFileMode();
     // An unnamed file in the target's directory, named only by Commit: a run that is killed
     // or interrupted leaves nothing behind. Linking it needs /proc; without either, a named
     // temporary file does the same while the process lives.
@@ -211,11 +221,6 @@ void FileOutput::Flush() {
         done += static_cast<std::size_t>(put);
     }
     used_ = 0;
-}
-
-void FileOutput::SetMode(unsigned mode) {
-    if (!temporary_.empty() && fd_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(mode)) != 0)
-        Fail(errno);
 }
 
 void FileOutput::Sync() {

@@ -39,7 +39,9 @@ class FileOutput : public Output {
   public:
     enum class Mode { Replace, Atomic };
 
-    FileOutput(std::string path, Mode mode);
+    // newMode: the mode an Atomic file gets, beyond the umask, instead of the target's (or, for
+    // a new target, the umask's); set before the file has a name.
+    FileOutput(std::string path, Mode mode, std::optional<unsigned> newMode = std::nullopt);
     ~FileOutput() override;  // closes without reporting; an uncommitted temporary is removed
     FileOutput(const FileOutput&) = delete;
     FileOutput& operator=(const FileOutput&) = delete;
@@ -55,8 +57,6 @@ class FileOutput : public Output {
     // empty or partial file under the name: for files that cannot be made again, such as a
     // translated table or a grown label list. Throws on failure.
     void Sync();
-    // The mode the file gets, beyond the umask; a target written directly keeps its own.
-    void SetMode(unsigned mode);
     // A path that opens the file the bytes go to: the temporary file until an Atomic Commit,
     // else Path().
     const std::string& WrittenPath() const { return temporary_.empty() ? path_ : temporary_; }
