@@ -259,10 +259,11 @@ Found SearchAll(const std::vector<Pattern>& patterns, const std::vector<std::uin
 // The backup that --append-to keeps would replace the hits written to output.
 void RefuseOutputOverBackup(const std::string& output, const std::string& backup) {
     // Absolute first: a relative path none of which exists yet would stay relative.
-    std::error_code error;
-    const fs::path a = fs::weakly_canonical(fs::absolute(output, error), error);
-    const fs::path b = fs::weakly_canonical(fs::absolute(backup, error), error);
-    if (output != "-" && !error && a == b)
+    std::error_code errors[4];
+    const fs::path a = fs::weakly_canonical(fs::absolute(output, errors[0]), errors[1]);
+    const fs::path b = fs::weakly_canonical(fs::absolute(backup, errors[2]), errors[3]);
+    const bool resolved = !errors[0] && !errors[1] && !errors[2] && !errors[3];
+    if (output != "-" && resolved && a == b)
         throw UsageError("-o " + output + " is where --append-to keeps the list as it was; " +
                          "write to another file");
 }

@@ -131,6 +131,23 @@ TEST_F(ZeltProcess, UsageErrorsAreOneLineAndExitTwo) {
     }
 }
 
+// pack reads its new table back by name: standard output, redirected to that file, would
+// get the bytes after whatever the file held.
+TEST_F(ZeltProcess, PackRefusesTheFileStandardOutputWritesTo) {
+    WriteTable("a.ZELT", "a");
+    tool.WriteFile("tr.json", "[]");
+    for (const char* output : {"new.ZELT", "/dev/stdout"}) {
+        SCOPED_TRACE(output);
+        const ProcessResult result =
+            RunZelt(tool, {"pack", "--template", "a.ZELT", "-o", output, "tr.json"}, "",
+                    tool.Path("new.ZELT"));
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err,
+                  "zelt pack: -o must name a file: the new table is read back before it is kept "
+                  "(see zelt pack --help)\n");
+    }
+}
+
 TEST_F(ZeltProcess, AnOutputThatWouldReplaceAnInputIsRefused) {
     WriteTable("a.ZELT", "a");
     WriteTable("game/b.ZELT", "b");
