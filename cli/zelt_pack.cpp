@@ -1,6 +1,5 @@
 // zelt pack: a translation back into a string table, on the template it was exported from.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <new>
 #include <optional>
@@ -115,17 +114,6 @@ int Pack(const ParsedOptions& options, const CommandContext& context,
     return kZeltSuccess;
 }
 
-// True when standard output or error is open on file: the bytes would go there, after what
-// it holds, and could not be read back as the new table.
-bool IsStandardStream(const struct stat& file) {
-    for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
-        struct stat open {};
-        if (::fstat(stream, &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino)
-            return true;
-    }
-    return false;
-}
-
 int Run(const std::vector<std::string_view>& arguments, const CommandContext& context) {
     const ParsedOptions options = ParseOptions(arguments, {{"template", 0, true},
                                                            {"labels", 0, true},
@@ -141,7 +129,8 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     const std::string output = *options.Value("output");
     struct stat target {};
     if (output == "-" || (::stat(output.c_str(), &target) == 0 &&
-                          (!S_ISREG(target.st_mode) || IsStandardStream(target))))
+                          (!S_ISREG(target.st_mode) || StandardStreamOn(target) >= 0)))
+        // Standard output open on the file would get the bytes after what it holds.
         throw UsageError("-o must name a file: the new table is read back before it is kept");
     if (options.operands.size() != 1)
         throw UsageError(options.operands.empty() ? "no TRANSLATION given"

@@ -60,16 +60,6 @@ void TakeOver(int fd, const struct stat* target, mode_t mode) {
     ::fchmod(fd, mode);  // after the owner: a change of owner clears set-ID bits
 }
 
-// STDOUT_FILENO or STDERR_FILENO when it is open on the file file describes, else -1.
-int StreamWritingTo(const struct stat& file) {
-    for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
-        struct stat open {};
-        if (::fstat(stream, &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino)
-            return stream;
-    }
-    return -1;
-}
-
 std::string FdPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
@@ -111,6 +101,15 @@ std::string LinkUnderFreeName(int fd, const std::string& path) {
 
 }  // namespace
 
+int StandardStreamOn(const struct stat& file) {
+    for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat open {};
+        if (::fstat(stream, &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino)
+            return stream;
+    }
+    return -1;
+}
+
 FileOutput::FileOutput(std::string path, Mode mode, std::optional<unsigned> newMode)
     : path_(std::move(path)), mode_(mode) {
     buffer_.resize(kBufferSize);
@@ -139,7 +138,7 @@ FileOutput::FileOutput(std::string path, Mode mode, std::optional<unsigned> newM
         // The file this process's standard output or error already writes to, as through
         // /dev/stdout: the bytes go there, since renaming over the name would replace a link
         // of the system's and leave the redirected file empty.
-        if (const int stream = StreamWritingTo(target); stream >= 0) {
+        if (const int stream = StandardStreamOn(target); stream >= 0) {
             fd_ = ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
             if (fd_ < 0) Fail(errno);
             return;

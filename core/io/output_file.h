@@ -8,6 +8,11 @@
 
 #include "named_temporaries.h"
 
+struct stat;
+
+// STDOUT_FILENO or STDERR_FILENO when it is open on the file described, else -1.
+int StandardStreamOn(const struct stat& file);
+
 // Where formatted bytes go: a file, standard output, or memory.
 class Output {
   public:
