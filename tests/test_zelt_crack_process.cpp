@@ -49,6 +49,26 @@ class ZeltCrackProcess : public ::testing::Test {
     ToolDirFixture tool;
 };
 
+// Starts zelt with arguments in the tool directory, its standard error going to errPath (and
+// standard output to /dev/null) without waiting for it; -1 when it cannot be started.
+pid_t SpawnZelt(const ToolDirFixture& tool, const Strings& arguments, const std::string& errPath) {
+    const std::string program = tool.Path("zelt");
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addchdir_np(&actions, tool.Dir().c_str());
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
 TEST_F(ZeltCrackProcess, LabelsReportsTheTablesAndWritesTheUnnamedHashes) {
     tool.WriteFile("game/sub/b.zelt", MakeTable({{HashLabel("menu.start"), "Start"}}));
     const ProcessResult result =
@@ -263,28 +283,17 @@ TEST_F(ZeltCrackProcess, AFoundNameOnTheLastLineGetsItIndexed) {
 TEST_F(ZeltCrackProcess, TwoSearchesAppendingToOneListKeepBothNames) {
     tool.WriteFile("bob.hex", Hex("npc_bob_07") + "\n");
     tool.WriteFile("kay.hex", Hex("npc_kay_42") + "\n");
-    const std::string program = tool.Path("zelt");
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         tool.WriteFile("L.list", kList);
         std::vector<pid_t> pids;
         for (const char* hashes : {"bob.hex", "kay.hex"}) {
-            const Strings arguments = {
-                program,    "crack", "--words",     "names.txt", "--pattern", "npc_{w:names}_{d2}",
-                "--hashes", hashes,  "--append-to", "L.list"};
-            std::vector<char*> argv;
-            for (const std::string& argument : arguments)
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addchdir_np(&actions, tool.Dir().c_str());
-            pid_t pid = 0;
-            ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ),
-                      0);
-            posix_spawn_file_actions_destroy(&actions);
+            const pid_t pid =
+                SpawnZelt(tool,
+                          {"crack", "--words", "names.txt", "--pattern", "npc_{w:names}_{d2}",
+                           "--hashes", hashes, "--append-to", "L.list"},
+                          "/dev/null");
+            ASSERT_GE(pid, 0);
             pids.push_back(pid);
         }
         for (const pid_t pid : pids) {
@@ -422,29 +431,13 @@ TEST_F(ZeltCrackProcess, ASignalStopsTheSearchAndTheHitsSoFarAreWritten) {
         SCOPED_TRACE(c.said);
         // The first pattern finds its name at once; the second would run for hours, finding
         // names of chance, which sort after it.
-        const std::string program = tool.Path("zelt");
-        const Strings arguments = {program,     "crack",
-                                   "--words",   "names.txt",
-                                   "--pattern", "npc_{w:names}_{d2}",
-                                   "--pattern", "zz_?a?a?a?a?a?a?a?a?a",
-                                   "--force",   "--hashes",
-                                   "t.hex",     "--threads",
-                                   "2",         "--append-to",
-                                   "L.list",    "-o",
-                                   "hits.txt"};
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string errPath = tool.Path("err.txt");
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addchdir_np(&actions, tool.Dir().c_str());
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid =
+            SpawnZelt(tool,
+                      {"crack", "--words", "names.txt", "--pattern", "npc_{w:names}_{d2}",
+                       "--pattern", "zz_?a?a?a?a?a?a?a?a?a", "--force", "--hashes", "t.hex",
+                       "--threads", "2", "--append-to", "L.list", "-o", "hits.txt"},
+                      tool.Path("err.txt"));
+        ASSERT_GE(pid, 0);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!Blocks(pid, c.signal) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
