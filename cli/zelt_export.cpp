@@ -88,8 +88,12 @@ void ExportTable(const StringTable& table, const ExportFormat& format,
     // A path that ends in '/' names a folder, not a file: no folder is made for it.
     if (outPath != "-" && !outPath.ends_with('/')) {
         const fs::path parent = fs::path(outPath).parent_path();
-        std::error_code ignored;  // a folder that cannot be made shows up as the output's error
-        if (!parent.empty()) fs::create_directories(parent, ignored);
+        std::error_code error;
+        // The output's own error would then be "No such file or directory", hiding the reason
+        // (a read-only or full file system, a folder one may not write to).
+        if (!parent.empty() && !fs::create_directories(parent, error) && error)
+            throw ZeltError::Bad(parent.string(),
+                                 "cannot make the folder: " + ReasonText(error.value()));
     }
     FileOutput out(outPath, FileOutput::Mode::Atomic);
     std::vector<std::string> notes;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +81,25 @@ ProcessResult RunInstalled(const ToolDirFixture& tool, const std::string& progra
                            const std::vector<std::string>& arguments,
                            const std::string& workingDir) {
     return Spawn(tool, program, arguments, workingDir, "", true);
+}
+
+std::optional<ProcessResult> RunZeltBoundByModes(const ToolDirFixture& tool,
+                                                 const std::vector<std::string>& arguments) {
+    if (::geteuid() != 0) return RunZelt(tool, arguments);
+    // The folders above the tool directory must let nobody through.
+    const std::filesystem::path dir = std::filesystem::path(tool.Dir()).parent_path();
+    for (std::filesystem::path at = dir.parent_path(); at != at.root_path();
+         at = at.parent_path()) {
+        struct stat info {};
+        if (::stat(at.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return std::nullopt;
+    }
+    std::filesystem::permissions(
+        tool.Dir(), std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+        std::filesystem::perm_options::add);
+    std::vector<std::string> command = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                        tool.Path("zelt")};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunInstalled(tool, "setpriv", command);
 }
 
 std::string ExportEntry(const std::string& label, const std::string& text) {

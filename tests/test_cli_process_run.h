@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,11 @@ inline ProcessResult RunZelt(const ToolDirFixture& tool, const std::vector<std::
                              const std::string& stdoutPath = "") {
     return RunProgram(tool, "zelt", arguments, workingDir, stdoutPath);
 }
+
+// Runs zelt as a user whom file modes bind: as nobody through setpriv when the tests run as
+// root, whom no mode stops. Empty when nobody cannot reach the tool directory.
+std::optional<ProcessResult> RunZeltBoundByModes(const ToolDirFixture& tool,
+                                                 const std::vector<std::string>& arguments);
 
 // The export lines of one entry.
 std::string ExportEntry(const std::string& label, const std::string& text);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,20 @@ TEST_F(ZeltProcess, AnOutputNamingAFolderMakesNone) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "zelt: newdir/: cannot write: No such file or directory\n");
     EXPECT_FALSE(tool.Exists("newdir"));
+}
+
+// The folder's own reason is told, not the "No such file or directory" of the file in it.
+TEST_F(ZeltProcess, AFolderThatCannotBeMadeIsToldWithItsReason) {
+    WriteTable("a.ZELT", "a");
+    fs::create_directory(tool.Path("shut"));
+    fs::permissions(tool.Path("shut"), fs::perms::owner_read | fs::perms::owner_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+    const std::optional<ProcessResult> result = RunZeltBoundByModes(
+        tool, {"export", "--format", "txt", "--output-dir", "shut/out/sub", "a.ZELT"});
+    if (!result) GTEST_SKIP() << "nobody cannot reach the tool directory";
+    EXPECT_EQ(result->exitCode, 1);
+    EXPECT_EQ(result->err, "zelt: shut/out/sub: cannot make the folder: Permission denied\n");
+    EXPECT_FALSE(tool.Exists("shut/out"));
 }
 
 TEST_F(ZeltProcess, TablesOfOneNameDoNotOverwriteEachOthersExport) {

@@ -3,10 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -394,8 +394,7 @@ TEST_F(ZeltGrepProcess, TroubleExitsTwoAndTheOtherTablesAreStillSearched) {
 }
 
 // Folders that cannot be read are told by their paths, in path order, and every folder beside
-// them is still searched, whichever order the system lists them in. Root reads every folder,
-// so then zelt runs as nobody.
+// them is still searched, whichever order the system lists them in.
 TEST_F(ZeltGrepProcess, FoldersThatCannotBeReadStopNoOtherFolder) {
     std::string expected;
     for (char c = 'a'; c <= 'j'; ++c) {
@@ -403,26 +402,13 @@ TEST_F(ZeltGrepProcess, FoldersThatCannotBeReadStopNoOtherFolder) {
         tool.WriteFile(name, MakeTable({{kStart, "a key"}}));
         if (c != 'b' && c != 'e') expected += name + ":0:menu.start\ta key\n";
     }
-    std::vector<std::string> command = {tool.Path("zelt"), "grep", "key", "deep"};
-    if (::geteuid() == 0) {
-        // The folders above the tool directory must let nobody through.
-        const fs::path dir = fs::path(tool.Dir()).parent_path();
-        for (fs::path at = dir.parent_path(); at != at.root_path(); at = at.parent_path()) {
-            struct stat info {};
-            if (::stat(at.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0)
-                GTEST_SKIP() << "nobody cannot reach " << at;
-        }
-        fs::permissions(tool.Dir(), fs::perms::others_read | fs::perms::others_exec,
-                        fs::perm_options::add);
-        command.insert(command.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups"});
-    }
     fs::permissions(tool.Path("deep/b"), fs::perms::none);
     fs::permissions(tool.Path("deep/e"), fs::perms::none);
-    const ProcessResult result =
-        ::geteuid() == 0 ? RunInstalled(tool, "setpriv", command)
-                         : RunProgram(tool, "zelt", {command.begin() + 1, command.end()});
+    const std::optional<ProcessResult> run = RunZeltBoundByModes(tool, {"grep", "key", "deep"});
     fs::permissions(tool.Path("deep/b"), fs::perms::owner_all);
     fs::permissions(tool.Path("deep/e"), fs::perms::owner_all);
+    if (!run) GTEST_SKIP() << "nobody cannot reach the tool directory";
+    const ProcessResult& result = *run;
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.err,
