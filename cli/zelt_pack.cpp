@@ -68,6 +68,19 @@ std::optional<LabelDictionary> MessageLabels(const ParsedOptions& options,
     }
 }
 
+// The new table as written, for the check before it replaces anything. Until Commit it is
+// opened through the temporary file's name, which a failure must not show: the output's own
+// mode may keep its owner from reading it.
+MappedFile ReadBack(const FileOutput& out, const std::string& outPath) {
+    try {
+        return MappedFile(out.WrittenPath(), LockMode::Shared);
+    } catch (const ZeltError& error) {
+        if (error.kind() != ErrorKind::CannotOpen) throw;
+        throw ZeltError::Bad(outPath, "cannot read the new table back: " +
+                                          ReasonText(error.facts().error) + "; it was not written");
+    }
+}
+
 int Pack(const ParsedOptions& options, const CommandContext& context,
          const TranslationFormat& format) {
     const std::string templatePath = *options.Value("template");
@@ -106,7 +119,7 @@ int Pack(const ParsedOptions& options, const CommandContext& context,
     pack.WriteTo(out, outPath);
     out.Sync();
     {
-        const MappedFile written(out.WrittenPath(), LockMode::Shared);
+        const MappedFile written = ReadBack(out, outPath);
         pack.CheckWritten(written.Bytes(), outPath,
                           [&](std::string_view range) { written.Release(range); });
     }

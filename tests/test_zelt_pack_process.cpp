@@ -1,6 +1,9 @@
 // zelt export and pack as a translator runs them, with the tools translators use on the files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,8 @@
 #include "translation_fixtures.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::uint32_t kStart = HashLabel("menu.start");
 const std::uint32_t kQuit = HashLabel("menu.quit");
@@ -208,6 +213,28 @@ TEST_F(ZeltPack, RowsThatCannotBePlacedFailThePackAndWriteNothing) {
     EXPECT_EQ(lenient.err, report);
     EXPECT_EQ(ReadEntries(tool.ReadFile("t.ZELT")),
               (std::vector<ReadEntry>{{kStart, "Los"}, {kQuit, "Quit"}}));
+}
+
+// A write-only output keeps even its owner from reading the new table back: pack says so of
+// the output, and the old table stays.
+TEST_F(ZeltPack, AnOutputItsOwnerCannotReadIsToldByItsName) {
+    tool.WriteFile("t.ZELT", MakeTable({{kStart, "Start"}}));
+    tool.WriteFile("tr.json", "[\n{\"index\": 0, \"translation\": \"Los\"}\n]\n");
+    fs::create_directory(tool.Path("w"));
+    fs::permissions(tool.Path("w"), fs::perms::all);
+    tool.WriteFile("w/new.ZELT", "an earlier table");
+    fs::permissions(tool.Path("w/new.ZELT"), fs::perms::owner_write | fs::perms::others_write);
+    const std::optional<ProcessResult> result =
+        RunZeltBoundByModes(tool, {"pack", "--template", "t.ZELT", "-o", "w/new.ZELT", "tr.json"});
+    if (!result) GTEST_SKIP() << "nobody cannot reach the tool directory";
+    EXPECT_EQ(result->exitCode, 1);
+    EXPECT_EQ(result->err,
+              "translated 1 of 1 entries\n"
+              "zelt: w/new.ZELT: cannot read the new table back: Permission denied; it was not "
+              "written\n");
+    fs::permissions(tool.Path("w/new.ZELT"), fs::perms::owner_read, fs::perm_options::add);
+    EXPECT_EQ(tool.ReadFile("w/new.ZELT"), "an earlier table");
+    EXPECT_EQ(std::distance(fs::directory_iterator(tool.Path("w")), fs::directory_iterator()), 1);
 }
 
 TEST_F(ZeltPack, BadInputEndsWithFileLineAndNoOutput) {
