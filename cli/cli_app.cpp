@@ -162,12 +162,14 @@ int RunCli(const CliOptions& options, const CommandToolDirectory& toolDirectory,
         case CliMode::Rows: {
             const bool needed = !options.labelListPath ||
                                 (options.mode == CliMode::Convert && !options.outputDirectory);
-            if (needed && toolDirectory.unresolved) {
-                PrintError(err, WindowText(*toolDirectory.unresolved));
+            std::optional<ZeltError> unusable = toolDirectory.unresolved;
+            if (needed && !unusable) unusable = PrepareToolDirectory(toolDirectory.directory);
+            if (needed && unusable) {
+                PrintError(err, WindowText(*unusable));
                 status = kExitFailure;
                 break;
             }
-            status = ConvertFiles(options, toolDirectory.path, output, err);
+            status = ConvertFiles(options, toolDirectory.directory.path, output, err);
             break;
         }
     }

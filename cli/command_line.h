@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tool_directory.h"
 #include "zelt_error.h"
 
 // What every subcommand of zelt is given: where the defaults live, and where to write.
 struct CommandContext {
-    std::string toolDirectory;  // ends in '/': Projects/LabelNames.list is found there
+    // Projects/LabelNames.list is found there; located only, prepared when the list is needed.
+    ResolvedToolDirectory toolDirectory;
     std::FILE* out;
     std::FILE* err;
     unsigned cores;  // the default number of parallel jobs

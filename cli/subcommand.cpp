@@ -147,7 +147,9 @@ bool OutputWritten(const CommandContext& context) {
 std::string LabelListPath(const ParsedOptions& options, const CommandContext& context) {
     if (const std::optional<std::string> given = options.Value("labels")) return *given;
     if (context.noToolDirectory) throw *context.noToolDirectory;
-    return context.toolDirectory + "Projects/LabelNames.list";
+    if (std::optional<ZeltError> unprepared = PrepareToolDirectory(context.toolDirectory))
+        throw *unprepared;
+    return context.toolDirectory.path + "Projects/LabelNames.list";
 }
 
 bool LoadLabels(const std::string& path, LabelDictionary& labels, const CommandContext& context) {

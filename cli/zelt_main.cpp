@@ -8,7 +8,7 @@
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     CommandToolDirectory toolDirectory = ResolveCommandToolDirectory();
-    const CommandContext context{std::move(toolDirectory.path), stdout, stderr,
+    const CommandContext context{std::move(toolDirectory.directory), stdout, stderr,
                                  std::thread::hardware_concurrency(),
                                  std::move(toolDirectory.unresolved)};
     return ZeltMain(arguments, context);

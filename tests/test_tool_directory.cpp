@@ -28,7 +28,7 @@ std::string ProgramPath(const std::string& program) {
 // Where the installed label list lies under usr/.
 std::string InstalledListPath() {
     return (fs::path("usr") / kInstallBinName / kInstallBinToData / "velmora-zelt-parser" /
-            "Projects/LabelNames.list")
+            "LabelNames.list")
         .lexically_normal()
         .string();
 }
@@ -37,7 +37,7 @@ std::string InstalledListPath() {
 struct LayoutCase {
     const char* name;
     const char* program;                  // where the program file sits
-    bool installedListPresent;            // the installed Projects/LabelNames.list, under usr/
+    bool installedListPresent;            // the installed LabelNames.list, under usr/
     bool projectsBesideProgram;           // a portable Projects/LabelNames.list
     bool userProjectsPresent;             // the user's directory with its Projects/ exists
     std::optional<const char*> userList;  // a list already in the user's directory
@@ -136,6 +136,27 @@ TEST(ToolDirectory, InstalledWithoutAnAbsoluteHomeIsAnError) {
             ResolveToolDirectory(root.Path() + ProgramPath("usr/bin/zelt2txt"), environment),
             ZeltError);
     }
+}
+
+// Locating makes nothing; preparing makes the directory, or says why it cannot.
+TEST(ToolDirectory, OnlyPreparingMakesTheDirectoryAndTellsWhyItCannot) {
+    TempToolDir root;
+    root.Write(InstalledListPath(), kInstalledList);
+    const std::string program = root.Path() + ProgramPath("usr/bin/zelt");
+    const ResolvedToolDirectory located = LocateToolDirectory(program, {"", root.Path() + "home"});
+    EXPECT_EQ(located.layout, ToolLayout::Installed);
+    EXPECT_FALSE(fs::exists(root.Path() + "home"));
+    EXPECT_EQ(PrepareToolDirectory(located), std::nullopt);
+    EXPECT_EQ(ReadWholeFile(located.path + "Projects/LabelNames.list"),
+              std::string(kInstalledList));
+
+    root.Write("a-file", "");
+    const std::optional<ZeltError> blocked =
+        PrepareToolDirectory(LocateToolDirectory(program, {"", root.Path() + "a-file/home"}));
+    ASSERT_TRUE(blocked.has_value());
+    EXPECT_EQ(
+        CommandLineText(*blocked),
+        root.Path() + "a-file/home: cannot make the folder for the label list: Not a directory");
 }
 
 TEST(ToolDirectory, UnknownProgramPathIsTheCurrentDirectory) {

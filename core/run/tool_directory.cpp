@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "install_layout.h"
@@ -43,7 +44,7 @@ std::string InstalledListPath(std::string_view programDirectory) {
     const std::filesystem::path data =
         (std::filesystem::path(std::string(programDirectory)) / kInstallBinToData)
             .lexically_normal();
-    return (data / kDataFolderName / kListName).string();
+    return (data / kDataFolderName / kInstalledListName).string();
 }
 
 std::string WithoutTrailingSlashes(std::string path) {
@@ -64,13 +65,16 @@ std::string UserDataDirectory(const ToolEnvironment& environment) {
 }
 
 // Creates every missing directory of path; the base directories the XDG rules name are
-// private (0700), the tool's own ones follow the umask.
-void MakeDirectories(const std::string& path, std::size_t ownFrom) {
+// private (0700), the tool's own ones follow the umask. Returns why one could not be made.
+std::optional<ZeltError> MakeDirectories(const std::string& path, std::size_t ownFrom) {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
-        if (::mkdir(part.c_str(), slash > ownFrom ? 0777 : 0700) != 0 && errno != EEXIST) return;
+        if (::mkdir(part.c_str(), slash > ownFrom ? 0777 : 0700) != 0 && errno != EEXIST)
+            return ZeltError::Bad(
+                part, "cannot make the folder for the label list: " + ReasonText(errno));
     }
+    return std::nullopt;
 }
 
 bool ReadAll(const std::string& path, std::string& bytes) {
@@ -96,38 +100,65 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 // Copies the installed list to target through a temporary file that is then linked in: the
 // list appears whole or not at all, and link() never replaces a list that is there already.
-void SeedList(const std::string& installed, const std::string& target) {
+// Returns why it could not.
+std::optional<ZeltError> SeedList(const std::string& installed, const std::string& target) {
     std::string bytes;
-    if (!ReadAll(installed, bytes)) return;
+    if (!ReadAll(installed, bytes))
+        return ZeltError::Bad(installed,
+                              "cannot read the installed label list: " + ReasonText(errno));
+    const auto failed = [&](int error) {
+        return ZeltError::Bad(target,
+                              "cannot copy the installed label list here: " + ReasonText(error));
+    };
     const std::string temporary = target + ".seed-" + std::to_string(::getpid());
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) {  // left behind by an earlier process of the same id
         ::unlink(temporary.c_str());
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     }
-    if (fd < 0) return;
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (written && closed) (void)::link(temporary.c_str(), target.c_str());
+    if (fd < 0) return failed(errno);
+    int error = 0;
+    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    // EEXIST: another process seeded it meanwhile.
+    if (error == 0 && ::link(temporary.c_str(), target.c_str()) != 0 && errno != EEXIST)
+        error = errno;
     ::unlink(temporary.c_str());
+    if (error != 0) return failed(error);
+    return std::nullopt;
 }
 
 }  // namespace
 
+ResolvedToolDirectory LocateToolDirectory(std::string_view programPath,
+                                          const ToolEnvironment& environment) {
+    const std::string_view programDirectory = DirectoryOf(programPath);
+    if (programDirectory.empty()) return {"./", ToolLayout::Portable, {}};
+    std::string installedList = InstalledListPath(programDirectory);
+    if (installedList.empty() || !IsRegularFile(installedList))
+        return {std::string(programDirectory), ToolLayout::Portable, {}};
+    const std::string directory =
+        UserDataDirectory(environment) + std::string(kDataFolderName) + "/";
+    return {directory, ToolLayout::Installed, std::move(installedList)};
+}
+
+std::optional<ZeltError> PrepareToolDirectory(const ResolvedToolDirectory& directory) {
+    if (directory.layout != ToolLayout::Installed) return std::nullopt;
+    const std::string list = directory.path + std::string(kListName);
+    if (Exists(list)) return std::nullopt;
+    // The user's data directory is the tool directory's parent; it and those above are the
+    // XDG base directories.
+    const std::size_t base = directory.path.rfind('/', directory.path.size() - 2);
+    if (std::optional<ZeltError> failed = MakeDirectories(directory.path + "Projects/", base))
+        return failed;
+    return SeedList(directory.installedList, list);
+}
+
 ResolvedToolDirectory ResolveToolDirectory(std::string_view programPath,
                                            const ToolEnvironment& environment) {
-    const std::string_view programDirectory = DirectoryOf(programPath);
-    if (programDirectory.empty()) return {"./", ToolLayout::Portable};
-    const std::string installedList = InstalledListPath(programDirectory);
-    if (installedList.empty() || !IsRegularFile(installedList))
-        return {std::string(programDirectory), ToolLayout::Portable};
-
-    const std::string base = UserDataDirectory(environment);
-    const std::string directory = base + std::string(kDataFolderName) + "/";
-    MakeDirectories(directory + "Projects/", base.size() - 1);
-    const std::string list = directory + std::string(kListName);
-    if (!Exists(list)) SeedList(installedList, list);
-    return {directory, ToolLayout::Installed};
+    ResolvedToolDirectory directory = LocateToolDirectory(programPath, environment);
+    (void)PrepareToolDirectory(directory);
+    return directory;
 }
 
 std::string RunningProgramPath() {
@@ -158,7 +189,7 @@ ResolvedToolDirectory ResolveProcessToolDirectory() {
 
 CommandToolDirectory ResolveCommandToolDirectory() {
     try {
-        return {ResolveProcessToolDirectory().path, std::nullopt};
+        return {LocateToolDirectory(RunningProgramPath(), ProcessToolEnvironment()), std::nullopt};
     } catch (const ZeltError& error) {
         return {{}, error};
     }

@@ -13,11 +13,15 @@
 // build's install directories say otherwise), and the data directory beside it (share/)
 // holds velmora-zelt-parser/ with the installed label list; the tool directory is then the user's
 // own data directory, $XDG_DATA_HOME/velmora-zelt-parser/ (by default
-// ~/.local/share/velmora-zelt-parser/).
+// ~/.local/share/velmora-zelt-parser/). The installed list lies outside Projects/, so that an
+// installation into the user's own data directory (--prefix ~/.local) never replaces the
+// user's list.
 enum class ToolLayout { Portable, Installed };
 
 // The name of the installed data folder, under share/ and under the user's data directory.
 inline constexpr std::string_view kDataFolderName = "velmora-zelt-parser";
+// The installed label list's name in that folder.
+inline constexpr std::string_view kInstalledListName = "LabelNames.list";
 
 // The part of the environment that decides the installed tool directory.
 struct ToolEnvironment {
@@ -28,13 +32,21 @@ struct ToolEnvironment {
 struct ResolvedToolDirectory {
     std::string path;  // ends in '/'
     ToolLayout layout = ToolLayout::Portable;
+    std::string installedList;  // Installed: the list a missing user list is copied from
 };
 
-// Resolves the tool directory of the program file at programPath (an absolute path).
+// Finds the tool directory of the program file at programPath (an absolute path), creating
+// nothing. Throws ZeltError when the installed layout has no absolute home to live in.
+ResolvedToolDirectory LocateToolDirectory(std::string_view programPath,
+                                          const ToolEnvironment& environment);
+
 // Installed: creates the user's directory and its Projects/ when missing and seeds
 // Projects/LabelNames.list from the installed copy when it is missing; an existing list is
-// never replaced. A failure to create or seed is left for the run to report, when it cannot
-// open the list. Throws ZeltError when the installed layout has no absolute home to live in.
+// never replaced. Portable: nothing. Returns why the list could not be put in place, if so.
+std::optional<ZeltError> PrepareToolDirectory(const ResolvedToolDirectory& directory);
+
+// Both, for the window, which needs the directory from its start; a failure to prepare is left
+// for the run to report, when it cannot open the list.
 ResolvedToolDirectory ResolveToolDirectory(std::string_view programPath,
                                            const ToolEnvironment& environment);
 
@@ -46,10 +58,10 @@ ToolEnvironment ProcessToolEnvironment();
 // The tool directory of this process: the one place the front ends resolve it.
 ResolvedToolDirectory ResolveProcessToolDirectory();
 
-// The same for a command-line program, which tells the error only when a run needs the
-// directory: help, the version and label hashes never do.
+// The same for a command-line program, located only: it is prepared, and its error told, only
+// when a run needs the directory; help, the version and label hashes never do.
 struct CommandToolDirectory {
-    std::string path;  // ends in '/'; empty when it could not be found
+    ResolvedToolDirectory directory;  // its path empty when it could not be found
     std::optional<ZeltError> unresolved;
 };
 CommandToolDirectory ResolveCommandToolDirectory();

@@ -118,7 +118,7 @@ user_env=(env -u XDG_DATA_HOME -u DISPLAY -u WAYLAND_DISPLAY HOME="$fresh")
     fail "the installed zelt2txt failed on the installed sample"
 tool=$fresh/.local/share/velmora-zelt-parser
 cmp -s "$tool/Parsed/sample.ZELT.txt" "$expected_export" || fail "the export in $tool/Parsed differs"
-cmp -s "$tool/Projects/LabelNames.list" "$share/velmora-zelt-parser/Projects/LabelNames.list" ||
+cmp -s "$tool/Projects/LabelNames.list" "$share/velmora-zelt-parser/LabelNames.list" ||
     fail "the user's label list was not seeded from the installed one"
 [[ -z $(ls -A "$work/elsewhere") ]] || fail "the current directory got files"
 version=$(cd "$work/elsewhere" && "${user_env[@]}" "$prefix/bin/velmora-zelt-parser" --version) ||
@@ -126,10 +126,45 @@ version=$(cd "$work/elsewhere" && "${user_env[@]}" "$prefix/bin/velmora-zelt-par
 [[ $version == "velmora-zelt-parser $project_version" ]] ||
     fail "the installed window's --version printed '$version'"
 
+# What needs no tool directory makes none.
+quiet=$work/quiet-home
+mkdir -p "$quiet"
+for command in "zelt --version" "zelt hash menu.start" "zelt2txt --help" "zelt2txt --hash menu.start" \
+    "zelt export --format txt --labels $share/velmora-zelt-parser/LabelNames.list -o - \
+$share/velmora-zelt-parser/sample.ZELT"; do
+    read -r -a words <<<"$command"
+    (cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$quiet" "$prefix/bin/${words[0]}" \
+        "${words[@]:1}" >/dev/null) || fail "'$command' failed"
+    [[ -z $(ls -A "$quiet") ]] && continue
+    fail "'$command' made $(cd "$quiet" && find . -mindepth 1 | head -1) in its home"
+    rm -rf "${quiet:?}"/* "$quiet"/.[!.]*
+done
+
+# A home where the tool directory cannot be made: the run that needs it says why.
+touch "$work/a-file"
+message=$(cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$work/a-file/home" \
+    "$prefix/bin/zelt" grep -c . "$share/velmora-zelt-parser/sample.ZELT" 2>&1 >/dev/null)
+[[ $message == "zelt: $work/a-file/home: cannot make the folder for the label list: Not a directory" ]] ||
+    fail "a home that cannot be made gave: $message"
+
+# Installed into the user's own data directory, the installed folder is the tool directory:
+# installing again keeps the user's list.
+own=$work/own
+cmake --install "$build" --prefix "$own/.local" >"$work/own-install.log" 2>&1 ||
+    { cat "$work/own-install.log"; fail "cmake --install into ~/.local"; }
+(cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$own" "$own/.local/bin/zelt" grep -c . \
+    "$own/.local/share/velmora-zelt-parser/sample.ZELT" >/dev/null) ||
+    fail "zelt grep from the ~/.local install failed"
+own_list=$own/.local/share/velmora-zelt-parser/Projects/LabelNames.list
+echo "my.own.name" >>"$own_list"
+cmake --install "$build" --prefix "$own/.local" >>"$work/own-install.log" 2>&1 ||
+    fail "cmake --install into ~/.local again"
+grep -qx "my.own.name" "$own_list" || fail "installing into ~/.local again replaced the user's list"
+
 # Without a home to hold the tool directory, only what needs it fails, and says why.
 no_home=(env -u XDG_DATA_HOME HOME=relative)
 for command in "zelt --version" "zelt hash menu.start" "zelt2txt --help" "zelt2txt --hash menu.start" \
-    "zelt export --format txt --labels $share/velmora-zelt-parser/Projects/LabelNames.list -o - \
+    "zelt export --format txt --labels $share/velmora-zelt-parser/LabelNames.list -o - \
 $share/velmora-zelt-parser/sample.ZELT"; do
     read -r -a words <<<"$command"
     (cd "$work/elsewhere" && "${no_home[@]}" "$prefix/bin/${words[0]}" "${words[@]:1}" >/dev/null) ||
