@@ -19,10 +19,13 @@ fail() {
     failures=$((failures + 1))
 }
 
-cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+# Under the tightest umask, as sudo may keep it: the folders made must still let everyone in.
+(umask 077 && cmake --install "$build" --prefix "$prefix") >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; echo "FAIL: cmake --install"; exit 1; }
 (cd "$prefix" && find . -type f -printf '%P\n') | check_layout "$here/install_layout.txt" ||
     failures=$((failures + 1))
+closed=$(find "$prefix" -mindepth 1 -type d ! -perm 0755 -printf '%P %m\n')
+[[ -z $closed ]] || fail "folders not 0755 after an install under umask 077: $closed"
 share=$prefix/share
 
 # Desktop integration, each with its own validator.
