@@ -108,5 +108,6 @@ std::string_view CliUsageText() {
            "\n"
            "Exit status: 0 success, 1 a FILE failed, 2 usage error.\n"
            "The tool directory is the program's own, or once installed\n"
+           "$XDG_DATA_HOME/velmora-zelt-parser/, by default\n"
            "~/.local/share/velmora-zelt-parser/ (see zelt2txt(1)).\n";
 }

@@ -7,14 +7,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Velmora ZELT Parser developers")
 set(CPACK_PACKAGE_CONTACT ${ZELT_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converter of Velmora string tables into text")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Reads the string tables of the game Velmora (.ZELT language files), names each\n"
     "entry's label hash through a list of known label names, shows the entries in a\n"
     "window and writes the whole table as a text export. The command zelt2txt does\n"
     "the same without a window; zelt exports translator formats (PO, CSV, JSON),\n"
     "packs translations back, and checks, compares and searches tables. Made for\n"
     "translators and modders.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

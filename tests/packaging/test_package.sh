@@ -38,6 +38,9 @@ done
 [[ $(sed -n 's/^Recommends: //p' <<<"$control") == "fonts-noto-cjk, fonts-noto-color-emoji, fonts-wine" ]] ||
     fail "Recommends: $(sed -n 's/^Recommends: //p' <<<"$control")"
 [[ $(sed -n 's/^Version: //p' <<<"$control") == "$version" ]] || fail "the package's version"
+# The description's text as written, its punctuation included.
+[[ $control == *"the same without a window; zelt exports"* ]] ||
+    fail "the description lost its text: $(sed -n '/^Description:/,$p' <<<"$control")"
 
 narrow=$(dpkg-deb --contents "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { print $1, $NF }')
 [[ -z $narrow ]] || fail "directories not 0755:"$'\n'"$narrow"
