@@ -83,7 +83,7 @@ SliceResult SearchSlice(const StringTable& table, const std::string& path,
                                  : !search.Matches(text))
             continue;
         // Bytes of a table cut short underneath are zeros: no match may come from them.
-        table.CheckIntact();
+        table.CheckNotCut();
         ++result.count;
         if (request.countOnly) continue;
         result.lines += path;

@@ -93,25 +93,30 @@ TEST(MappedFile, StreamIsReadUpToItsCap) {
     }
 }
 
+// Cut across pages, a read faults; cut inside the last page, the bytes past the new end read
+// as zeros without a fault, and only the file's size tells.
 TEST(MappedFile, TableCutShortWhileMappedEndsWithAClearError) {
-    TempToolDir dir;
-    const std::string path = dir.Write("t.ZELT", LongTable(20000));
-    TableFile table(path, LockMode::Shared);
-    const StringTable& entries = table.ReadHeader();
-    ASSERT_TRUE(table.File().Mapped());
-    ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
-    LabelDictionary labels;
-    CountingSink sink;
-    try {
-        WalkEntries(entries, labels, sink);
-        ADD_FAILURE() << "no error";
-    } catch (const ZeltError& error) {
-        EXPECT_EQ(error.kind(), ErrorKind::TableCut);
-        EXPECT_EQ(std::string(error.what()),
-                  "The file \"" + path + "\" was cut short while it was read");
+    const std::string bytes = LongTable(20000);
+    for (const std::size_t kept : {std::size_t{4096}, bytes.size() - 10}) {
+        SCOPED_TRACE(kept);
+        TempToolDir dir;
+        const std::string path = dir.Write("t.ZELT", bytes);
+        TableFile table(path, LockMode::Shared);
+        const StringTable& entries = table.ReadHeader();
+        ASSERT_TRUE(table.File().Mapped());
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kept)), 0);
+        LabelDictionary labels;
+        CountingSink sink;
+        try {
+            WalkEntries(entries, labels, sink);
+            ADD_FAILURE() << "no error";
+        } catch (const ZeltError& error) {
+            EXPECT_EQ(error.kind(), ErrorKind::TableCut);
+            EXPECT_EQ(std::string(error.what()),
+                      "The file \"" + path + "\" was cut short while it was read");
+        }
+        EXPECT_TRUE(table.File().Cut());
     }
-    EXPECT_LT(sink.taken, 20000u);
-    EXPECT_TRUE(table.File().Cut());
 }
 
 TEST(MappedFile, CutDuringTheWindowsRunFailsTheRunAndNamesTheFile) {

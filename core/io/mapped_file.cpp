@@ -126,6 +126,12 @@ void MappedFile::Release(std::string_view range) const {
     if (length > 0) ::madvise(const_cast<char*>(range.data() + skip), length, MADV_DONTNEED);
 }
 
+void MappedFile::NoteShrink() const {
+    struct stat info {};
+    if (mapped_ && ::fstat(fd_, &info) == 0 && static_cast<std::uint64_t>(info.st_size) < size_)
+        cut_.store(true, std::memory_order_relaxed);
+}
+
 void MappedFile::PreferSmallPages() const {
     if (mapped_) ::madvise(const_cast<char*>(data_), size_, MADV_NOHUGEPAGE);
 }

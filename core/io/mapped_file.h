@@ -42,6 +42,9 @@ class MappedFile {
     // For a reader that releases as it goes: asks the system to map the file in small pages.
     // A huge page mapped around a read would stay resident until all of it is released.
     void PreferSmallPages() const;
+    // Sets Cut() when the file is now shorter than the mapping. A read past the new end faults
+    // only in the pages after the one the end lies in; in that page it reads zeros.
+    void NoteShrink() const;
     void Close();  // releases the bytes and the lock
 
   private:
@@ -55,7 +58,7 @@ class MappedFile {
     std::unique_ptr<BusGuard> guard_;
     char* stream_ = nullptr;  // the bytes of an input that is read, not mapped
     std::size_t reserved_ = 0;
-    std::atomic<bool> cut_{false};
+    mutable std::atomic<bool> cut_{false};
 };
 
 // Opens, locks and reads a whole file into memory, then lets it go: for inputs that must not

@@ -48,7 +48,7 @@ void WalkEntries(const StringTable& table, const LabelDictionary& labels, EntryS
         prefetcher.Ahead(i);
         const TableEntry entry = table.Entry(i);
         const std::string_view text = table.Text(entry.offset);
-        table.CheckIntact();
+        table.CheckNotCut();
         sink.Take({i, entry.hash, entry.offset, labels.Lookup(entry.hash, fallback), text});
     }
     table.CheckIntact();

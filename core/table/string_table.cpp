@@ -40,7 +40,14 @@ StringTable::StringTable(std::string_view bytes, std::string path, const std::at
 }
 
 StringTable::StringTable(const MappedFile& file)
-    : StringTable(file.Bytes(), file.Path(), &file.CutFlag()) {}
+    : StringTable(file.Bytes(), file.Path(), &file.CutFlag()) {
+    file_ = &file;
+}
+
+void StringTable::CheckIntact() const {
+    if (file_ != nullptr) file_->NoteShrink();
+    CheckNotCut();
+}
 
 void StringTable::CheckRecordCount() const {
     if (count_ < kRecordCountLimit) return;

@@ -56,10 +56,14 @@ class StringTable {
         return ReadU32BE(bytes_, kHeaderSize + std::size_t{index} * kEntrySize);
     }
     std::string_view Text(std::uint32_t offset) const { return ReadZString(bytes_, offset); }
-    // Throws ZeltError TableCut once the file was cut short while mapped.
-    void CheckIntact() const {
+    // Throws ZeltError TableCut once the file was cut short while mapped, as far as a read
+    // found out: for each entry.
+    void CheckNotCut() const {
         if (cut_ != nullptr && cut_->load(std::memory_order_relaxed)) ThrowCut();
     }
+    // The same, and also when a mapped file is now shorter than its mapping, which no read
+    // shows: bytes past the new end in its last page read as zeros. For the end of a reading.
+    void CheckIntact() const;
 
   private:
     [[noreturn]] void ThrowCut() const;
@@ -67,6 +71,7 @@ class StringTable {
     std::string_view bytes_;
     std::string path_;
     const std::atomic<bool>* cut_;
+    const MappedFile* file_ = nullptr;  // the mapping the bytes are, when made from one
     std::uint32_t count_ = 0;
     std::uint32_t whole_ = 0;
 };
