@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -215,6 +216,52 @@ TEST(ReplaceOutput, KeepsWhatTheDiskTookWhenAWriteFails) {
         EXPECT_STREQ(error.what(), "I/O error 28");
     }
     EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// Two runs exporting tables of one name: the second is refused before it empties the file,
+// so the first's export is whole, not a splice of both.
+TEST(ReplaceOutput, ASecondWriterOfTheSameFileIsRefusedAndLeavesItAlone) {
+    TempToolDir dir;
+    const std::string path = dir.Write("Parsed/t.ZELT.txt", "an earlier export");
+    FileOutput first(path, FileOutput::Mode::Replace);
+    first.Write("the first run's");
+    first.Flush();
+    try {
+        FileOutput second(path, FileOutput::Mode::Replace);
+        ADD_FAILURE() << "no error";
+    } catch (const ZeltError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::ExportFailed);
+        EXPECT_EQ(error.facts().error, EWOULDBLOCK);
+    }
+    first.Write(" export");
+    first.Commit();
+    EXPECT_EQ(ReadWholeFile(path), "the first run's export");
+    // Once the first is closed, the file is free again.
+    FileOutput third(path, FileOutput::Mode::Replace);
+    third.Commit();
+    EXPECT_EQ(ReadWholeFile(path), "");
+}
+
+// An export that is a FIFO nobody reads fails at once instead of waiting for a reader forever;
+// the child gives up after a few seconds, should the open wait.
+TEST(ReplaceOutput, AFifoWithoutAReaderFailsAtOnce) {
+    TempToolDir dir;
+    const std::string path = dir.Path() + "Parsed/t.ZELT.txt";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(5);
+        try {
+            FileOutput out(path, FileOutput::Mode::Replace);
+        } catch (const ZeltError& error) {
+            ::_exit(error.facts().error == ENXIO ? 0 : 1);
+        }
+        ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "output_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,8 +115,7 @@ FileOutput::FileOutput(std::string path, Mode mode, std::optional<unsigned> newM
     : path_(std::move(path)), mode_(mode) {
     buffer_.resize(kBufferSize);
     if (mode_ == Mode::Replace) {
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd_ < 0) Fail(errno);
+        OpenForReplace();
         return;
     }
     if (path_ == "-") {
@@ -168,6 +168,26 @@ FileOutput::FileOutput(std::string path, Mode mode, std::optional<unsigned> newM
     }
     named_.emplace(temporary_.c_str());
     TakeOver(fd_, exists ? &target : nullptr, fileMode);
+}
+
+void FileOutput::OpenForReplace() {
+    // Not blocking: a FIFO without a reader fails the open at once instead of holding the
+    // process until one comes; writes block again as for any file.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd_ < 0) Fail(errno);
+    // The constructor fails, so no destructor closes the file.
+    const auto fail = [this](int error) {
+        CloseQuietly(fd_);
+        Fail(error);
+    };
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) fail(errno);
+    // Two runs writing one export at once would interleave their bytes: the second is refused,
+    // and the first's export is only emptied once the lock is this run's. A file system that
+    // has no locks writes unlocked.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) fail(EWOULDBLOCK);
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd_, 0) != 0) fail(errno);
 }
 
 FileOutput::~FileOutput() {

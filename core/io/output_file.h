@@ -33,7 +33,8 @@ class StringOutput : public Output {
 
 // A file written through one large buffer.
 // Replace: created, or emptied in place, as the text export always was; a failure leaves
-//   exactly the bytes the disk took. Errors are ErrorKind::ExportFailed.
+//   exactly the bytes the disk took. Locked while open: another Replace output of the same
+//   file fails (EWOULDBLOCK) and leaves it as it is. Errors are ErrorKind::ExportFailed.
 // Atomic: written to an unnamed file in the target's directory that Commit() names over the
 //   target (a named temporary file where the system cannot); until then the target is
 //   untouched, and without Commit nothing stays behind, also when the process is killed.
@@ -68,6 +69,7 @@ class FileOutput : public Output {
 
   private:
     [[noreturn]] void Fail(int error);
+    void OpenForReplace();
     void CommitUnnamed();
 
     std::string path_;
