@@ -17,6 +17,7 @@
 #include <cmath>
 #include <map>
 
+#include "dropped_table.h"
 #include "error_display.h"
 #include "label_hash.h"
 #include "run_fixtures.h"
@@ -164,6 +165,25 @@ TEST_F(TableGivenTest, DragIsTakenOnlyForOneLocalTable) {
     }
     EXPECT_FALSE(Converted());
     EXPECT_EQ(Control<QLineEdit>(*window, "edtText").text().toStdString(), "");
+}
+
+// A file manager sends the name's bytes percent-encoded, UTF-8 or not: the path is those bytes.
+TEST(DroppedTable, IsThePathsBytesAsTheUriGivesThem) {
+    const struct {
+        const char* uriList;
+        std::optional<std::string> path;
+    } cases[] = {
+        {"file:///t/%FF%FE.ZELT\r\n", "/t/\xFF\xFE.ZELT"},
+        {"file:///t/%C3%A9t%C3%A9.zelt\r\n", "/t/\xC3\xA9t\xC3\xA9.zelt"},
+        {"file:///t/act%201%3A2%25.Zelt\r\n", "/t/act 1:2%.Zelt"},
+        {"file:///t/%FF.ZELT.txt\r\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uriList);
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), QByteArray(c.uriList));
+        EXPECT_EQ(DroppedTable(data), c.path);
+    }
 }
 
 TEST_F(TableGivenTest, DroppedTableRunsOnceTheDropHasReturned) {
