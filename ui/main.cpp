@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -29,10 +31,19 @@ bool PrintedInformation(const std::variant<WindowOptions, WindowUsageError>& par
 
 int main(int argc, char** argv) {
     if (PrintedInformation(ParseWindowArguments(Arguments(argc, argv)))) return 0;
-    // The toolkit takes its own options (-platform, -display, ...) out of argv; what is left
-    // is judged afterwards.
-    ZeltApplication application(argc, argv);
-    const auto parsed = ParseWindowArguments(Arguments(argc, argv));
+    // The toolkit takes its own options (-platform, -display, ...) out of the arguments before
+    // "--" only: what follows it is the FILE, also one named "-reverse" or "-style". What the
+    // toolkit leaves is judged afterwards.
+    char** const optionsEnd = std::find_if(argv + 1, argv + argc, [](const char* argument) {
+        return std::strcmp(argument, "--") == 0;
+    });
+    std::vector<char*> toolkitArgv(argv, optionsEnd);
+    toolkitArgv.push_back(nullptr);
+    int toolkitArgc = static_cast<int>(optionsEnd - argv);
+    ZeltApplication application(toolkitArgc, toolkitArgv.data());
+    std::vector<std::string_view> arguments = Arguments(toolkitArgc, toolkitArgv.data());
+    arguments.insert(arguments.end(), optionsEnd, argv + argc);
+    const auto parsed = ParseWindowArguments(arguments);
     if (const auto* usage = std::get_if<WindowUsageError>(&parsed)) {
         std::fprintf(stderr, "velmora-zelt-parser: %s\n%s", usage->message.c_str(),
                      WindowUsageText().c_str());

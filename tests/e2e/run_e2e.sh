@@ -41,6 +41,13 @@ open_at=(45 564) exit_at=(691 564) about_at=(771 564)
 list_crop=785x341+16+60
 
 xs_start "$work/x" || exit 1
+
+# After "--" every argument is a FILE, also one the toolkit would take for its own option:
+# two of them are one too many.
+message=$(cd "$tool" && QT_QPA_PLATFORM=xcb timeout 20 ./velmora-zelt-parser -- -reverse -style 2>&1)
+status=$?
+[[ $status == 2 && $message == *"only one FILE can be given"* ]] ||
+    fail "after --, the toolkit took FILEs for its options: status $status, $message"
 xs_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 read -r screen_width screen_height < <(xs_screen_size)
 
