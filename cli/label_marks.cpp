@@ -41,8 +41,10 @@ void PrintResolved(std::FILE* stream, std::string_view out, const LabelLookup& l
     piece.reserve(kPiece + 4096);
     std::array<char, 10> fallback{};
     std::size_t plainStart = 0;
+    // Found once per mark, not once per piece: a long stretch without one is scanned once.
+    std::size_t mark = std::min(out.find('\0'), out.size());
     while (plainStart < out.size()) {
-        const std::size_t mark = std::min(out.find('\0', plainStart), out.size());
+        if (mark < plainStart) mark = std::min(out.find('\0', plainStart), out.size());
         const std::size_t plainEnd = std::min(mark, plainStart + kPiece);
         piece.append(out, plainStart, plainEnd - plainStart);
         plainStart = plainEnd;

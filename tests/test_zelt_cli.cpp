@@ -4,14 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "command_line.h"
+#include "label_marks.h"
 #include "parallel_jobs.h"
 #include "run_fixtures.h"
 #include "table_inputs.h"
@@ -118,6 +122,30 @@ TEST(RunJobs, ReportsInJobOrderWhateverOrderTheyFinishIn) {
     }
     EXPECT_FALSE(RunJobs(
         0, 4, [](std::size_t) { return JobReport{}; }, [](const JobReport&) {}));
+}
+
+// Marks before, between and after stretches longer than a piece of output, in both styles.
+TEST(PrintResolved, NamesEveryMarkAcrossLongStretches) {
+    const std::string before(200000, 'a');
+    const std::string after(70000, 'c');
+    std::string out = before;
+    AppendLabelMark(out, 1, LabelStyle::Field);
+    out += "\tb\n{";
+    AppendLabelMark(out, 2, LabelStyle::Json);
+    out += "}\n" + after;
+    AppendLabelMark(out, 3, LabelStyle::Field);
+    const LabelLookup lookup = [](std::uint32_t hash, std::array<char, 10>&) {
+        return hash == 1 ? std::string_view("one") : hash == 2 ? "t\xFFo" : "three";
+    };
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&bytes, &size);
+    ASSERT_NE(stream, nullptr);
+    PrintResolved(stream, out, lookup);
+    std::fclose(stream);
+    const std::string printed(bytes, size);
+    std::free(bytes);
+    EXPECT_EQ(printed, before + "one\tb\n{\"label_bytes\": \"74ff6f\"}\n" + after + "three");
 }
 
 }  // namespace
