@@ -91,11 +91,13 @@ std::string_view Trimmed(std::string_view s) {
 // writes one with blanks, is one word, whatever it holds.
 std::size_t ReferenceCount(std::string_view body) {
     std::size_t count = 0;
+    bool closeLeft = true;  // once none was found, none lies further on: each search is once
     for (std::size_t start = 0; start < body.size();) {
         std::size_t end = start;
-        if (body.substr(start, kIsolateStart.size()) == kIsolateStart) {
+        if (closeLeft && body.substr(start, kIsolateStart.size()) == kIsolateStart) {
             const std::size_t close = body.find(kIsolateEnd, start);
-            if (close != std::string_view::npos) end = close + kIsolateEnd.size();
+            closeLeft = close != std::string_view::npos;
+            if (closeLeft) end = close + kIsolateEnd.size();
         }
         while (end < body.size() && body[end] != ' ' && body[end] != '\t') ++end;
         if (end > start && LocationIndex(body.substr(start, end - start))) ++count;
