@@ -2,6 +2,7 @@
 
 #include <re2/re2.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "utf8.h"
@@ -17,6 +18,9 @@ RE2::Options CompileOptions(SearchOptions options) {
     compile.set_dot_nl(true);
     compile.set_never_capture(true);
     compile.set_log_errors(false);
+    // RE2's default 8 MiB fills with the states of patterns such as \pL{30}, and it then
+    // matches with its NFA, ten times slower.
+    compile.set_max_mem(std::int64_t{32} << 20);
     return compile;
 }
 
