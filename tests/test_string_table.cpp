@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <random>
+#include <set>
 #include <string>
+
+#include "table_check.h"
+#include "utf8.h"
 
 namespace {
 
@@ -73,6 +80,45 @@ TEST(ReadZString, ReadsUpToTheNulOrTheEnd) {
     }
     EXPECT_EQ(ReadZString(file, 4).data(), file.data() + 4);  // a slice, not a copy
     EXPECT_EQ(ReadZString({}, 0), "");
+}
+
+// verify's counts of texts that overlap and texts that are not UTF-8, read in one pass, against
+// each text read on its own: random texts that run into each other, of bytes that begin, end,
+// break and misplace sequences, with offsets anywhere, on NULs and past the end.
+TEST(CheckTable, CountsAsEachTextReadOnItsOwnWouldSay) {
+    const unsigned char alphabet[] = {'a',  0x00, 0x80, 0xA9, 0xC3, 0xE2, 0x82,
+                                      0xAC, 0xF0, 0x9F, 0xED, 0xA0, 0xC0, 0xFF};
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        std::string pool(1 + random() % 60, '\0');
+        for (char& c : pool) c = static_cast<char>(alphabet[random() % std::size(alphabet)]);
+        const std::size_t start = 8 + 8 * 12;
+        std::string bytes = "ZELT" + std::string("\0\0\0\x0C", 4);
+        for (int i = 0; i < 12; ++i) {
+            const auto offset = static_cast<std::uint32_t>(start + random() % (pool.size() + 3));
+            const std::uint32_t fields[] = {static_cast<std::uint32_t>(i), offset};
+            for (const std::uint32_t field : fields)
+                for (int b = 24; b >= 0; b -= 8) bytes.push_back(static_cast<char>(field >> b));
+        }
+        bytes += pool;
+        const StringTable table(bytes);
+
+        std::set<std::uint32_t> offsets;
+        for (std::uint32_t i = 0; i < table.WholeEntries(); ++i)
+            if (table.Entry(i).offset < bytes.size()) offsets.insert(table.Entry(i).offset);
+        std::uint32_t notUtf8 = 0, overlapping = 0;
+        std::uint64_t spanEnd = 0;
+        for (const std::uint32_t offset : offsets) {
+            const std::string_view text = table.Text(offset);
+            if (offset != *offsets.begin() && offset < spanEnd) ++overlapping;
+            spanEnd = std::max<std::uint64_t>(spanEnd, offset + text.size() + 1);
+            if (!IsValidUtf8(text)) ++notUtf8;
+        }
+        const TableCheck check = CheckTable(table);
+        EXPECT_EQ(check.notUtf8, notUtf8);
+        EXPECT_EQ(check.overlapping, overlapping);
+    }
 }
 
 }  // namespace

@@ -70,14 +70,27 @@ TableCheck CheckTable(const StringTable& table) {
     offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
     check.sharedTexts = static_cast<std::uint32_t>(used - offsets.size());
     // A text runs from its offset up to its NUL; the next offset inside that span starts in it.
+    // Texts that end at one NUL are tails of the first of them: that one is read once, for its
+    // NUL and its last invalid sequence, so that overlapping texts cost no more than the file.
+    const std::string_view bytes = table.Bytes();
     std::uint64_t spanEnd = 0;  // one past the NUL of the text that reaches furthest so far
+    std::size_t nul = 0;        // the NUL (or the file's end) that the current texts end at
+    std::size_t lastInvalid = std::string_view::npos;
     bool first = true;
     for (const std::uint32_t offset : offsets) {
-        const std::string_view text = table.Text(offset);
+        if (first || offset > nul) {
+            const std::string_view text = table.Text(offset);
+            nul = offset + text.size();
+            const std::size_t invalid = LastInvalidUtf8(text);
+            lastInvalid = invalid == std::string_view::npos ? invalid : offset + invalid;
+        }
         if (!first && offset < spanEnd) ++check.overlapping;
         first = false;
-        spanEnd = std::max<std::uint64_t>(spanEnd, std::uint64_t{offset} + text.size() + 1);
-        if (!IsValidUtf8(text)) ++check.notUtf8;
+        spanEnd = std::max<std::uint64_t>(spanEnd, std::uint64_t{nul} + 1);
+        const bool valid =
+            offset == nul || (!IsUtf8Continuation(static_cast<unsigned char>(bytes[offset])) &&
+                              (lastInvalid == std::string_view::npos || lastInvalid < offset));
+        if (!valid) ++check.notUtf8;
     }
     return check;
 }

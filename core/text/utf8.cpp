@@ -24,3 +24,15 @@ bool IsValidUtf8(std::string_view bytes) {
     }
     return true;
 }
+
+std::size_t LastInvalidUtf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t last = std::string_view::npos;
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t length = ValidUtf8SequenceLength(p + i, n - i);
+        if (length == 0) last = i;
+        i += length == 0 ? 1 : length;
+    }
+    return last;
+}

@@ -30,6 +30,17 @@ inline std::size_t ValidUtf8SequenceLength(const unsigned char* p, std::size_t l
 // True when all of bytes is valid UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 
+inline bool IsUtf8Continuation(unsigned char b) {
+    return b >= 0x80 && b <= 0xBF;
+}
+
+// Where the last sequence that is not valid begins, bytes read from their start and, after
+// each fault, from the next byte; npos when all of bytes is valid. Sequences start at every
+// byte that is not a continuation byte, whatever came before, so a tail of bytes that begins on
+// such a byte is valid exactly when it begins after that position: one pass answers for every
+// tail, as for texts that share their end.
+std::size_t LastInvalidUtf8(std::string_view bytes);
+
 // The bytes without the UTF-8 byte-order mark that an editor may put at the start of a file.
 inline std::string_view WithoutBom(std::string_view bytes) {
     constexpr std::string_view kBom = "\xEF\xBB\xBF";
