@@ -43,7 +43,7 @@ class NullOutput : public Output {
 std::string Exported(std::string_view format) {
     const StringTable table(Shared().table, "bench.ZELT");
     StringOutput out;
-    std::vector<std::string> notes;
+    ExportNotes notes;
     ExportEntries(table, Shared().labels, *FindExportFormat(format), {"bench.ZELT", &notes}, out,
                   1);
     return out.Bytes();
@@ -90,7 +90,7 @@ void BM_ExportFormat(benchmark::State& state, std::string_view format) {
     const unsigned threads = static_cast<unsigned>(state.range(0));
     for (auto _ : state) {
         NullOutput out;
-        std::vector<std::string> notes;
+        ExportNotes notes;
         ExportEntries(table, Shared().labels, *FindExportFormat(format), {"bench.ZELT", &notes},
                       out, threads);
     }

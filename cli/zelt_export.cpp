@@ -96,11 +96,14 @@ void ExportTable(const StringTable& table, const ExportFormat& format,
                                  "cannot make the folder: " + ReasonText(error.value()));
     }
     FileOutput out(outPath, FileOutput::Mode::Atomic);
-    std::vector<std::string> notes;
+    ExportNotes notes;
     ExportEntries(table, labels, format, {tableName, &notes}, out, threads);
     out.Commit();
-    for (const std::string& note : notes)
+    for (const std::string& note : notes.Kept())
         report.err += "zelt: " + table.Path() + ": " + note + "\n";
+    if (notes.More() > 0)
+        report.err += "zelt: " + table.Path() + ": " + std::to_string(notes.More()) +
+                      " more entries left out likewise (pack keeps their bytes)\n";
     // The export holds what the window would read; damage it cannot show is told.
     report.err += TextDamageLine(table, "exported as the window reads them");
 }

@@ -38,7 +38,7 @@ std::string ManyEntries(std::uint32_t count, std::optional<std::uint32_t> cutAt 
 
 struct Exported {
     std::string bytes;
-    std::vector<std::string> notes;
+    ExportNotes notes;
     std::string error;
 };
 
@@ -80,6 +80,23 @@ TEST(ExportEntries, ChunksOnThreadsGiveWhatOneWalkGives) {
     }
     const Exported po = Export(whole, *FindExportFormat("po"), 5);
     EXPECT_NE(po.bytes.find("msgctxt \"menu.start #29996\"\nmsgid \"Same\""), std::string::npos);
+}
+
+// Past the kept notes, the rest are counted: the first ones in entry order, whatever the
+// threads, and memory for a hundred, not for every entry.
+TEST(ExportEntries, NotesBeyondTheKeptOnesAreCounted) {
+    StringTableWriter writer;
+    for (std::uint32_t i = 0; i < 10000; ++i) writer.Add(i, i % 50 == 1 ? "\xC3\x28" : "ok");
+    const std::string table = writer.Bytes();
+    for (const char* name : {"csv", "po"}) {
+        SCOPED_TRACE(name);
+        const Exported alone = Export(table, *FindExportFormat(name), 1);
+        ASSERT_EQ(alone.notes.Kept().size(), ExportNotes::kKept);
+        EXPECT_EQ(alone.notes.Kept().front().rfind("entry 1: ", 0), 0u);
+        EXPECT_EQ(alone.notes.Kept().back().rfind("entry 4951: ", 0), 0u);
+        EXPECT_EQ(alone.notes.More(), 200 - ExportNotes::kKept);
+        EXPECT_EQ(Export(table, *FindExportFormat(name), 5).notes, alone.notes);
+    }
 }
 
 // PO writes CR LF as LF, so two texts of one label that differ only there would be one msgid:

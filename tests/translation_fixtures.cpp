@@ -18,9 +18,9 @@ std::string ExportAs(const std::string& table, std::string_view format,
     labels.LoadBytes(std::string(kTranslationList));
     labels.BuildIndex();
     StringOutput out;
-    std::vector<std::string> given;
+    ExportNotes given;
     ExportEntries(entries, labels, *FindExportFormat(format), {"t.ZELT", &given}, out, threads);
-    if (notes != nullptr) *notes = given;
+    if (notes != nullptr) *notes = given.Kept();
     return out.Bytes();
 }
 

@@ -214,9 +214,9 @@ void CsvExportSink::Begin() {
 void CsvExportSink::Take(const EntryRef& entry) {
     if (entry.text.empty()) return;
     if (!IsValidUtf8(entry.text)) {
-        context_.notes->push_back("entry " + std::to_string(entry.index) +
-                                  ": its text is not valid UTF-8; left out of the csv (pack "
-                                  "keeps its bytes)");
+        context_.notes->Add("entry " + std::to_string(entry.index) +
+                            ": its text is not valid UTF-8; left out of the csv (pack "
+                            "keeps its bytes)");
         return;
     }
     location_.clear();

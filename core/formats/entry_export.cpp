@@ -20,7 +20,7 @@ constexpr unsigned kMostChunksAhead = 16;
 
 struct Chunk {
     StringOutput bytes;
-    std::vector<std::string> notes;
+    ExportNotes notes;
     std::unique_ptr<FormatSink> sink;
     std::exception_ptr error;
     bool done = false;
@@ -55,7 +55,7 @@ class ChunkQueue {
     void Written(std::uint32_t chunk) {
         Chunk& slot = Slot(chunk);
         slot.bytes.Bytes().clear();
-        slot.notes.clear();
+        slot.notes.Clear();
         slot.error = nullptr;
         const std::lock_guard lock(mutex_);
         slot.done = false;
@@ -152,8 +152,7 @@ void ExportEntries(const StringTable& table, const LabelDictionary& labels,
         Chunk& chunk = queue.Wait(k);
         if (chunk.sink) chunk.sink->Settle(previous.get(), chunk.bytes.Bytes());
         out.Write(chunk.bytes.Bytes());
-        if (context.notes != nullptr)
-            context.notes->insert(context.notes->end(), chunk.notes.begin(), chunk.notes.end());
+        if (context.notes != nullptr) context.notes->Append(std::move(chunk.notes));
         if (chunk.error) std::rethrow_exception(chunk.error);
         previous = std::move(chunk.sink);
         queue.Written(k);

@@ -4,18 +4,48 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "entry_walk.h"
 
 class Output;
 
+// Remarks for the user, such as entries left out: "entry N: ...", the table for the caller to
+// name. The first kKept are kept, in entry order, and the rest only counted: a table whose
+// every text is left out would otherwise take more memory in notes than in texts.
+class ExportNotes {
+  public:
+    static constexpr std::size_t kKept = 100;
+
+    void Add(std::string note) {
+        if (kept_.size() < kKept)
+            kept_.push_back(std::move(note));
+        else
+            ++more_;
+    }
+    void Append(ExportNotes&& later) {  // later's notes come after these
+        for (std::string& note : later.kept_) Add(std::move(note));
+        more_ += later.more_;
+        later.Clear();
+    }
+    void Clear() {
+        kept_.clear();
+        more_ = 0;
+    }
+    const std::vector<std::string>& Kept() const { return kept_; }
+    std::uint64_t More() const { return more_; }  // notes beyond the kept ones
+    bool operator==(const ExportNotes&) const = default;
+
+  private:
+    std::vector<std::string> kept_;
+    std::uint64_t more_ = 0;
+};
+
 // What a format knows of the table it writes.
 struct FormatContext {
     std::string tableName;  // the table's file name, for locations such as "t.ZELT:3"
-    // Remarks for the user, such as entries left out: "entry N: ...", the table for the caller
-    // to name.
-    std::vector<std::string>* notes;
+    ExportNotes* notes;
     // The sink formats one chunk of entries of a larger export (see ExportEntries): its entries
     // alone, with what depends on the entries before them left to Settle.
     bool chunk = false;

@@ -554,8 +554,8 @@ void PoExportSink::Begin() {
 void PoExportSink::Take(const EntryRef& entry) {
     if (entry.text.empty()) return;
     if (const char* reason = PoUnfitReason(entry.text)) {
-        context_.notes->push_back("entry " + std::to_string(entry.index) + ": " + reason +
-                                  "; left out of the po (pack keeps its bytes)");
+        context_.notes->Add("entry " + std::to_string(entry.index) + ": " + reason +
+                            "; left out of the po (pack keeps its bytes)");
         return;
     }
     std::array<char, 10> fallback{};
