@@ -42,6 +42,7 @@ using NumberText = std::array<char, 20>;
 class LabelSlot {
   public:
     // The strings in order, each kept once (at its first place). Must not be empty.
+    static LabelSlot FromStrings(std::span<const std::string_view> strings);
     static LabelSlot FromStrings(const std::vector<std::string>& strings);
     // The numbers first..last, zero-padded to width digits (0: no padding).
     static LabelSlot FromNumbers(std::uint64_t first, std::uint64_t last, unsigned width);
