@@ -240,10 +240,15 @@ TEST(ReplaceOutput, ASecondWriterOfTheSameFileIsRefusedAndLeavesItAlone) {
     FileOutput third(path, FileOutput::Mode::Replace);
     third.Commit();
     EXPECT_EQ(ReadWholeFile(path), "");
+    // A device is shared by nature: two writers of /dev/null do not exclude each other.
+    FileOutput null(std::string("/dev/null"), FileOutput::Mode::Replace);
+    FileOutput otherNull(std::string("/dev/null"), FileOutput::Mode::Replace);
+    null.Commit();
+    otherNull.Commit();
 }
 
-// An export that is a FIFO nobody reads fails at once instead of waiting for a reader forever;
-// the child gives up after a few seconds, should the open wait.
+// The window's export that is a FIFO nobody reads fails at once instead of waiting for a reader
+// forever; the child gives up after a few seconds, should the open wait.
 TEST(ReplaceOutput, AFifoWithoutAReaderFailsAtOnce) {
     TempToolDir dir;
     const std::string path = dir.Path() + "Parsed/t.ZELT.txt";
@@ -253,7 +258,7 @@ TEST(ReplaceOutput, AFifoWithoutAReaderFailsAtOnce) {
     if (child == 0) {
         ::alarm(5);
         try {
-            FileOutput out(path, FileOutput::Mode::Replace);
+            FileOutput out(path, FileOutput::Mode::ReplaceNow);
         } catch (const ZeltError& error) {
             ::_exit(error.facts().error == ENXIO ? 0 : 1);
         }

@@ -114,7 +114,7 @@ int StandardStreamOn(const struct stat& file) {
 FileOutput::FileOutput(std::string path, Mode mode, std::optional<unsigned> newMode)
     : path_(std::move(path)), mode_(mode) {
     buffer_.resize(kBufferSize);
-    if (mode_ == Mode::Replace) {
+    if (mode_ != Mode::Atomic) {
         OpenForReplace();
         return;
     }
@@ -171,23 +171,29 @@ FileOutput::FileOutput(std::string path, Mode mode, std::optional<unsigned> newM
 }
 
 void FileOutput::OpenForReplace() {
-    // Not blocking: a FIFO without a reader fails the open at once instead of holding the
-    // process until one comes; writes block again as for any file.
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    // ReplaceNow opens a FIFO without blocking, so that one without a reader fails at once;
+    // writes block again as for any file. Other files open as usual, a lease is waited for.
+    struct stat target {};
+    const bool noWait = mode_ == Mode::ReplaceNow && ::stat(path_.c_str(), &target) == 0 &&
+                        S_ISFIFO(target.st_mode);
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (noWait ? O_NONBLOCK : 0), 0666);
     if (fd_ < 0) Fail(errno);
     // The constructor fails, so no destructor closes the file.
     const auto fail = [this](int error) {
         CloseQuietly(fd_);
         Fail(error);
     };
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) fail(errno);
+    if (noWait) {
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) fail(errno);
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
     // Two runs writing one export at once would interleave their bytes: the second is refused,
     // and the first's export is only emptied once the lock is this run's. A file system that
-    // has no locks writes unlocked.
+    // has no locks writes unlocked. Devices and pipes are shared by nature and not locked.
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) fail(EWOULDBLOCK);
-    struct stat info {};
-    if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd_, 0) != 0) fail(errno);
+    if (::ftruncate(fd_, 0) != 0) fail(errno);
 }
 
 FileOutput::~FileOutput() {
@@ -201,7 +207,7 @@ FileOutput::~FileOutput() {
 }
 
 void FileOutput::Fail(int error) {
-    if (mode_ == Mode::Replace) throw ZeltError::Export(path_, error);
+    if (mode_ != Mode::Atomic) throw ZeltError::Export(path_, error);
     throw ZeltError::Write(toStdout_ ? "standard output" : path_, error);
 }
 

@@ -33,8 +33,11 @@ class StringOutput : public Output {
 
 // A file written through one large buffer.
 // Replace: created, or emptied in place, as the text export always was; a failure leaves
-//   exactly the bytes the disk took. Locked while open: another Replace output of the same
-//   file fails (EWOULDBLOCK) and leaves it as it is. Errors are ErrorKind::ExportFailed.
+//   exactly the bytes the disk took. A regular file is locked while open: another Replace
+//   output of the same file fails (EWOULDBLOCK) and leaves it as it is. Errors are
+//   ErrorKind::ExportFailed.
+// ReplaceNow: the same, except that a FIFO without a reader fails at once (ENXIO) instead of
+//   waiting for one: for a run that nothing can interrupt while it waits, as the window's.
 // Atomic: written to an unnamed file in the target's directory that Commit() names over the
 //   target (a named temporary file where the system cannot); until then the target is
 //   untouched, and without Commit nothing stays behind, also when the process is killed.
@@ -43,7 +46,7 @@ class StringOutput : public Output {
 // not a regular file (a device, a FIFO) or the file that standard output or error is open on.
 class FileOutput : public Output {
   public:
-    enum class Mode { Replace, Atomic };
+    enum class Mode { Replace, ReplaceNow, Atomic };
 
     // newMode: the mode an Atomic file gets, beyond the umask, instead of the target's (or, for
     // a new target, the umask's); set before the file has a name.

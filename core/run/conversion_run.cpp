@@ -130,7 +130,8 @@ void RunSteps(ConversionView& view, LabelDictionary& labels, const std::string& 
     inputs.Add(tablePath, "the table");
     inputs.Add(settings.labelListPath, "the label list");
     inputs.Check(exportPath);
-    files.exportFile.emplace(exportPath, FileOutput::Mode::Replace);
+    // The window cannot be interrupted while an open waits: a FIFO nobody reads fails it.
+    files.exportFile.emplace(exportPath, FileOutput::Mode::ReplaceNow);
     RunSink sink(view, *files.exportFile, files.table->File(), table.Count());
     WalkEntries(table, labels, sink);
 }
