@@ -160,10 +160,13 @@ int RunCli(const CliOptions& options, const CommandToolDirectory& toolDirectory,
             break;
         case CliMode::Convert:
         case CliMode::Rows: {
-            const bool needed = !options.labelListPath ||
-                                (options.mode == CliMode::Convert && !options.outputDirectory);
+            const bool listNeeded = !options.labelListPath;
+            const bool needed =
+                listNeeded || (options.mode == CliMode::Convert && !options.outputDirectory);
             std::optional<ZeltError> unusable = toolDirectory.unresolved;
-            if (needed && !unusable) unusable = PrepareToolDirectory(toolDirectory.directory);
+            if (needed && !unusable)
+                unusable = PrepareToolDirectory(toolDirectory.directory,
+                                                listNeeded ? ToolUse::List : ToolUse::Folder);
             if (needed && unusable) {
                 PrintError(err, WindowText(*unusable));
                 status = kExitFailure;

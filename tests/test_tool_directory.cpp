@@ -154,9 +154,9 @@ TEST(ToolDirectory, OnlyPreparingMakesTheDirectoryAndTellsWhyItCannot) {
     const std::optional<ZeltError> blocked =
         PrepareToolDirectory(LocateToolDirectory(program, {"", root.Path() + "a-file/home"}));
     ASSERT_TRUE(blocked.has_value());
-    EXPECT_EQ(
-        CommandLineText(*blocked),
-        root.Path() + "a-file/home: cannot make the folder for the label list: Not a directory");
+    EXPECT_EQ(CommandLineText(*blocked),
+              root.Path() +
+                  "a-file/home: cannot make this folder of the tool directory: Not a directory");
 }
 
 TEST(ToolDirectory, UnknownProgramPathIsTheCurrentDirectory) {

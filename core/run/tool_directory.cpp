@@ -72,7 +72,7 @@ std::optional<ZeltError> MakeDirectories(const std::string& path, std::size_t ow
         const std::string part = path.substr(0, slash);
         if (::mkdir(part.c_str(), slash > ownFrom ? 0777 : 0700) != 0 && errno != EEXIST)
             return ZeltError::Bad(
-                part, "cannot make the folder for the label list: " + ReasonText(errno));
+                part, "cannot make this folder of the tool directory: " + ReasonText(errno));
     }
     return std::nullopt;
 }
@@ -142,13 +142,14 @@ ResolvedToolDirectory LocateToolDirectory(std::string_view programPath,
     return {directory, ToolLayout::Installed, std::move(installedList)};
 }
 
-std::optional<ZeltError> PrepareToolDirectory(const ResolvedToolDirectory& directory) {
+std::optional<ZeltError> PrepareToolDirectory(const ResolvedToolDirectory& directory, ToolUse use) {
     if (directory.layout != ToolLayout::Installed) return std::nullopt;
     const std::string list = directory.path + std::string(kListName);
     if (Exists(list)) return std::nullopt;
     // The user's data directory is the tool directory's parent; it and those above are the
     // XDG base directories.
     const std::size_t base = directory.path.rfind('/', directory.path.size() - 2);
+    if (use == ToolUse::Folder) return MakeDirectories(directory.path, base);
     if (std::optional<ZeltError> failed = MakeDirectories(directory.path + "Projects/", base))
         return failed;
     return SeedList(directory.installedList, list);

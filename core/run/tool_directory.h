@@ -40,10 +40,14 @@ struct ResolvedToolDirectory {
 ResolvedToolDirectory LocateToolDirectory(std::string_view programPath,
                                           const ToolEnvironment& environment);
 
-// Installed: creates the user's directory and its Projects/ when missing and seeds
-// Projects/LabelNames.list from the installed copy when it is missing; an existing list is
-// never replaced. Portable: nothing. Returns why the list could not be put in place, if so.
-std::optional<ZeltError> PrepareToolDirectory(const ResolvedToolDirectory& directory);
+// What a run takes from the tool directory: the folder alone (for Parsed/), or the label list.
+enum class ToolUse { Folder, List };
+
+// Installed: creates the user's directory when missing; for the list also its Projects/, and
+// seeds Projects/LabelNames.list from the installed copy when it is missing (an existing list is
+// never replaced). Portable: nothing. Returns why that could not be done, if so.
+std::optional<ZeltError> PrepareToolDirectory(const ResolvedToolDirectory& directory,
+                                              ToolUse use = ToolUse::List);
 
 // Both, for the window, which needs the directory from its start; a failure to prepare is left
 // for the run to report, when it cannot open the list.

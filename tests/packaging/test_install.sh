@@ -143,11 +143,21 @@ $share/velmora-zelt-parser/sample.ZELT"; do
     rm -rf "${quiet:?}"/* "$quiet"/.[!.]*
 done
 
+# With a list of its own, zelt2txt makes the tool directory for Parsed/ but copies no list.
+own_list_home=$work/own-list-home
+(cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$own_list_home" "$prefix/bin/zelt2txt" \
+    --labels "$share/velmora-zelt-parser/LabelNames.list" "$share/velmora-zelt-parser/sample.ZELT") ||
+    fail "zelt2txt --labels with a fresh home failed"
+own_list_tool=$own_list_home/.local/share/velmora-zelt-parser
+cmp -s "$own_list_tool/Parsed/sample.ZELT.txt" "$expected_export" ||
+    fail "zelt2txt --labels wrote no export in the tool directory"
+[[ ! -e $own_list_tool/Projects ]] || fail "zelt2txt --labels copied a label list it does not use"
+
 # A home where the tool directory cannot be made: the run that needs it says why.
 touch "$work/a-file"
 message=$(cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$work/a-file/home" \
     "$prefix/bin/zelt" grep -c . "$share/velmora-zelt-parser/sample.ZELT" 2>&1 >/dev/null)
-[[ $message == "zelt: $work/a-file/home: cannot make the folder for the label list: Not a directory" ]] ||
+[[ $message == "zelt: $work/a-file/home: cannot make this folder of the tool directory: Not a directory" ]] ||
     fail "a home that cannot be made gave: $message"
 
 # Installed into the user's own data directory, the installed folder is the tool directory:
