@@ -101,13 +101,11 @@ void ExportTable(const StringTable& table, const ExportFormat& format,
     out.Commit();
     for (const std::string& note : notes.Kept())
         report.err += "zelt: " + table.Path() + ": " + note + "\n";
-    if (notes.More() == 1)
-        report.err += "zelt: " + table.Path() +
-                      ": 1 more entry left out likewise (pack keeps "
-                      "its bytes)\n";
-    else if (notes.More() > 1)
+    if (notes.More() > 0)
         report.err += "zelt: " + table.Path() + ": " + std::to_string(notes.More()) +
-                      " more entries left out likewise (pack keeps their bytes)\n";
+                      (notes.More() == 1 ? " more entry left out likewise (pack keeps its bytes)\n"
+                                         : " more entries left out likewise (pack keeps their "
+                                           "bytes)\n");
     // The export holds what the window would read; damage it cannot show is told.
     report.err += TextDamageLine(table, "exported as the window reads them");
 }
