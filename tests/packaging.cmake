@@ -7,6 +7,7 @@ if(NOT ZELT_SANITIZE AND TARGET velmora-zelt-parser)
       COMMAND ${CMAKE_CURRENT_LIST_DIR}/packaging/test_${check}.sh ${CMAKE_BINARY_DIR}
               ${CMAKE_CURRENT_LIST_DIR}/data/sample.ZELT.txt ${PROJECT_VERSION})
     # Both run the build's install rules, which write into the build folder.
-    set_tests_properties(packaging_${check} PROPERTIES RESOURCE_LOCK zelt_install TIMEOUT 300)
+    set_tests_properties(packaging_${check} PROPERTIES RESOURCE_LOCK zelt_install TIMEOUT 300
+      ENVIRONMENT "ZELT_EXPECT_HARDENED=$<BOOL:${ZELT_HARDEN}>")
   endforeach()
 endif()

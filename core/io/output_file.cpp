@@ -56,8 +56,12 @@ std::string BaseNameOf(const std::string& path) {
 // (root: both; others: a group they belong to), then mode, beyond the umask. A translator's
 // file rewritten with sudo, or by another member of its group, stays theirs.
 void TakeOver(int fd, const struct stat* target, mode_t mode) {
-    if (target != nullptr && ::fchown(fd, target->st_uid, target->st_gid) != 0)
-        (void)::fchown(fd, static_cast<uid_t>(-1), target->st_gid);
+    if (target != nullptr) {
+        // Both failing is no fault: the file then keeps this process's owner and group.
+        [[maybe_unused]] const bool taken =
+            ::fchown(fd, target->st_uid, target->st_gid) == 0 ||
+            ::fchown(fd, static_cast<uid_t>(-1), target->st_gid) == 0;
+    }
     ::fchmod(fd, mode);  // after the owner: a change of owner clears set-ID bits
 }
 

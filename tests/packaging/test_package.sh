@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack in the build folder and checks it: lintian passes it
-# without errors, its dependencies came from dpkg-shlibdeps and it recommends the fonts, its
-# directories are 0755 whatever the builder's umask, its contents are the install layout, and, unpacked into a scratch root (never installed), its
-# zelt2txt converts the packaged sample.
+# without errors (nor, in a hardened build, hardening tags), its dependencies came from
+# dpkg-shlibdeps and it recommends the fonts, its directories are 0755 whatever the builder's
+# umask, its contents are the install layout, and, unpacked into a scratch root (never
+# installed), its zelt2txt converts the packaged sample.
 # Usage: test_package.sh BUILD_DIR EXPECTED_SAMPLE_EXPORT VERSION
 set -uo pipefail
 [[ $# -eq 3 ]] || { echo "usage: $0 BUILD_DIR EXPECTED_SAMPLE_EXPORT VERSION" >&2; exit 64; }
@@ -28,6 +29,12 @@ rm -f "$deb"
 
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || fail "lintian:"$'\n'"$(cat "$work/lintian.log")"
 grep -q '^W: ' "$work/lintian.log" && echo "lintian warnings:"$'\n'"$(grep '^W: ' "$work/lintian.log")"
+# A build with the hardening (ZELT_HARDEN) gives programs whose GOT is read-only and bound at start.
+if [[ ${ZELT_EXPECT_HARDENED:-0} == 1 ]]; then
+    unhardened=$(lintian --display-info --tags hardening-no-relro,hardening-no-bindnow,hardening-no-pie "$deb" 2>&1 |
+        grep -E '^[IWE]: ')
+    [[ -z $unhardened ]] || fail "programs without hardening:"$'\n'"$unhardened"
+fi
 
 control=$(dpkg-deb --field "$deb")
 depends=$(sed -n 's/^Depends: //p' <<<"$control")
