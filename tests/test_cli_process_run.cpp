@@ -84,8 +84,18 @@ ProcessResult RunInstalled(const ToolDirFixture& tool, const std::string& progra
 }
 
 std::optional<ProcessResult> RunZeltBoundByModes(const ToolDirFixture& tool,
-                                                 const std::vector<std::string>& arguments) {
-    if (::geteuid() != 0) return RunZelt(tool, arguments);
+                                                 const std::vector<std::string>& arguments,
+                                                 const std::string& program,
+                                                 const std::string& home) {
+    std::vector<std::string> run;
+    if (!home.empty()) run = {"env", "HOME=" + home};
+    run.push_back(program.empty() ? tool.Path("zelt") : program);
+    run.insert(run.end(), arguments.begin(), arguments.end());
+    if (::geteuid() != 0) {
+        const std::string first = run.front();
+        run.erase(run.begin());
+        return RunInstalled(tool, first, run);
+    }
     // The folders above the tool directory must let nobody through.
     const std::filesystem::path dir = std::filesystem::path(tool.Dir()).parent_path();
     for (std::filesystem::path at = dir.parent_path(); at != at.root_path();
@@ -96,9 +106,8 @@ std::optional<ProcessResult> RunZeltBoundByModes(const ToolDirFixture& tool,
     std::filesystem::permissions(
         tool.Dir(), std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
         std::filesystem::perm_options::add);
-    std::vector<std::string> command = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                        tool.Path("zelt")};
-    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> command = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+    command.insert(command.end(), run.begin(), run.end());
     return RunInstalled(tool, "setpriv", command);
 }
 

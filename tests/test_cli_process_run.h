@@ -60,9 +60,12 @@ inline ProcessResult RunZelt(const ToolDirFixture& tool, const std::vector<std::
 }
 
 // Runs zelt as a user whom file modes bind: as nobody through setpriv when the tests run as
-// root, whom no mode stops. Empty when nobody cannot reach the tool directory.
+// root, whom no mode stops. Empty when nobody cannot reach the tool directory. program is the
+// zelt to run, the tool directory's when empty; home, when given, is its HOME.
 std::optional<ProcessResult> RunZeltBoundByModes(const ToolDirFixture& tool,
-                                                 const std::vector<std::string>& arguments);
+                                                 const std::vector<std::string>& arguments,
+                                                 const std::string& program = "",
+                                                 const std::string& home = "");
 
 // The export lines of one entry.
 std::string ExportEntry(const std::string& label, const std::string& text);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "install_layout.h"
 #include "label_hash.h"
 #include "string_table_writer.h"
 #include "test_cli_process_run.h"
@@ -230,6 +231,46 @@ TEST_F(ZeltProcess, AFolderThatCannotBeMadeIsToldWithItsReason) {
     EXPECT_EQ(result->exitCode, 1);
     EXPECT_EQ(result->err, "zelt: shut/out/sub: cannot make the folder: Permission denied\n");
     EXPECT_FALSE(tool.Exists("shut/out"));
+}
+
+// An installed zelt whose data folder is closed to its user is still an installed one: the
+// user's own list serves, and without one the installed list is named with the reason.
+TEST_F(ZeltProcess, AnInstalledListBehindAClosedFolderIsNamed) {
+    WriteTable("a.ZELT", "a");
+    const std::string bin = tool.Path("inst/") + std::string(kInstallBinName) + "/";
+    const fs::path data =
+        (fs::path(bin) / kInstallBinToData / "velmora-zelt-parser").lexically_normal();
+    fs::create_directories(bin);
+    fs::create_directories(data);
+    fs::copy_file(tool.Path("zelt"), bin + "zelt");
+    tool.WriteFile(fs::relative(data / "LabelNames.list", tool.Dir()).string(), kList);
+    fs::create_directory(tool.Path("home"));
+    fs::permissions(tool.Path("home"), fs::perms::all);
+    const std::string userList = "home/.local/share/velmora-zelt-parser/Projects/LabelNames.list";
+    const struct {
+        const char* name;
+        bool userList;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"NoUserList", false, 1,
+         "zelt: " + (data / "LabelNames.list").string() +
+             ": cannot read the installed label list: Permission denied\n"},
+        {"UserList", true, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.userList) tool.WriteFile(userList, kList);
+        fs::permissions(data, fs::perms::none);
+        const std::optional<ProcessResult> result = RunZeltBoundByModes(
+            tool, {"export", "--format", "txt", "--output-dir", "home/out", "a.ZELT"}, bin + "zelt",
+            tool.Path("home"));
+        fs::permissions(data, fs::perms::owner_all);
+        if (!result) GTEST_SKIP() << "nobody cannot reach the tool directory";
+        EXPECT_EQ(result->exitCode, c.exitCode);
+        EXPECT_EQ(result->err, c.err);
+        EXPECT_EQ(tool.ReadFile("home/out/a.ZELT.txt"), c.userList ? Exported("a") : "");
+    }
 }
 
 TEST_F(ZeltProcess, TablesOfOneNameDoNotOverwriteEachOthersExport) {

@@ -24,9 +24,13 @@ std::string_view DirectoryOf(std::string_view path) {
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
-bool IsRegularFile(const std::string& path) {
+// Whether the installed list is there. One behind a folder closed to this user counts too: the
+// program is still an installed one, whose user's own list serves, and whose seeding says why the
+// installed one cannot be read, where taking itself for portable would look for a list in bin/.
+bool HasInstalledList(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (::stat(path.c_str(), &info) == 0) return S_ISREG(info.st_mode);
+    return errno == EACCES;
 }
 
 bool Exists(const std::string& path) {
@@ -135,7 +139,7 @@ ResolvedToolDirectory LocateToolDirectory(std::string_view programPath,
     const std::string_view programDirectory = DirectoryOf(programPath);
     if (programDirectory.empty()) return {"./", ToolLayout::Portable, {}};
     std::string installedList = InstalledListPath(programDirectory);
-    if (installedList.empty() || !IsRegularFile(installedList))
+    if (installedList.empty() || !HasInstalledList(installedList))
         return {std::string(programDirectory), ToolLayout::Portable, {}};
     const std::string directory =
         UserDataDirectory(environment) + std::string(kDataFolderName) + "/";
