@@ -18,6 +18,10 @@
 
 namespace {
 
+// How long another append may hold the list locked: 500 tries 10 ms apart, 5 s in all.
+constexpr int kLockTries = 500;
+constexpr useconds_t kLockPause = 10000;
+
 std::string Counted(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -56,7 +60,6 @@ std::optional<ListVersion> VersionOf(const std::string& path) {
 class ListLock {
   public:
     explicit ListLock(const std::string& path) {
-        constexpr int kTries = 500;  // 10 ms apart: 5 s for another append to finish
         for (int attempt = 0;; ++attempt) {
             fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
             if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -65,8 +68,8 @@ class ListLock {
             const int error = errno;
             Close();
             if (error != EWOULDBLOCK && error != EINTR) return;
-            if (attempt + 1 == kTries) throw ZeltError::CannotOpen(path, EWOULDBLOCK);
-            ::usleep(10000);
+            if (attempt + 1 == kLockTries) throw ZeltError::CannotOpen(path, EWOULDBLOCK);
+            ::usleep(kLockPause);
         }
     }
     ~ListLock() { Close(); }
@@ -82,6 +85,21 @@ class ListLock {
     int fd_ = -1;
 };
 
+// The list's bytes, read under a shared lock. Another append locks the list only for the moment
+// it renames its grown list into place: that moment is waited out, not taken for a failure.
+std::string ReadList(const std::string& path) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return ReadWholeFile(path, LockMode::Shared);
+        } catch (const ZeltError& error) {
+            const bool locked =
+                error.kind() == ErrorKind::CannotOpen && error.facts().error == EWOULDBLOCK;
+            if (!locked || attempt == kLockTries) throw;
+        }
+        ::usleep(kLockPause);
+    }
+}
+
 // The folder a file at path lies in, as access() takes it.
 std::string FolderOf(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -95,7 +113,7 @@ void CheckLabelListAppendable(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
         throw ZeltError::Bad(path, "is not a regular file, which --append-to needs to grow");
-    CheckNoNul(path, ReadWholeFile(path, LockMode::Shared));
+    CheckNoNul(path, ReadList(path));
     // The backup is made beside the list, the new list beside the file a link leads to.
     std::error_code error;
     const std::filesystem::path target = std::filesystem::canonical(path, error);
@@ -119,7 +137,7 @@ bool AppendToLabelList(const std::string& path, const std::vector<LabelHashHits>
         std::string said = "zelt: " + path + ": ";
         for (int attempt = 1;; ++attempt) {
             const std::optional<ListVersion> read = VersionOf(listFile);
-            const std::string bytes = ReadWholeFile(path, LockMode::Shared);
+            const std::string bytes = ReadList(path);
             CheckNoNul(path, bytes);
             chosen = ChooseNamesToAppend(hits, LabelNames(bytes, path));
             if (!chosen.ChangesList()) {

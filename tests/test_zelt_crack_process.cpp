@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -305,6 +306,26 @@ TEST_F(ZeltCrackProcess, TwoSearchesAppendingToOneListKeepBothNames) {
         EXPECT_NE(list.find("npc_bob_07\r\n"), std::string::npos) << list;
         EXPECT_NE(list.find("npc_kay_42\r\n"), std::string::npos) << list;
     }
+}
+
+// Another append locks the list for the moment it renames its grown list into place: a search
+// that reads the list then waits for it, instead of failing for a list "locked".
+TEST_F(ZeltCrackProcess, AListLockedForAMomentByAnotherAppendIsWaitedFor) {
+    tool.WriteFile("bob.hex", Hex("npc_bob_07") + "\n");
+    const int held = ::open(tool.Path("L.list").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const pid_t pid = SpawnZelt(tool,
+                                {"crack", "--words", "names.txt", "--pattern", "npc_{w:names}_{d2}",
+                                 "--hashes", "bob.hex", "--append-to", "L.list"},
+                                tool.Path("err.txt"));
+    ASSERT_GE(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::close(held);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tool.ReadFile("err.txt");
+    EXPECT_EQ(tool.ReadFile("L.list"), "menu.start\r\nmenu.quit\r\nnpc_bob_07\r\n\r\n");
 }
 
 // What would only fail after the search, or lose a file, is refused before it starts.
