@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <system_error>
 
 #include "subcommand.h"
 
@@ -88,10 +89,14 @@ CrackWatch::CrackWatch(std::FILE* err, bool showProgress, std::uint64_t total,
     signals_ = ::signalfd(-1, &stopping, SFD_NONBLOCK | SFD_CLOEXEC);
     done_ = ::eventfd(0, EFD_CLOEXEC);
     if (signals_ >= 0 && done_ >= 0) {
-        thread_ = std::thread(&CrackWatch::Watch, this);
-        return;
+        try {
+            thread_ = std::thread(&CrackWatch::Watch, this);
+            return;
+        } catch (const std::system_error&) {
+        }
     }
-    // Without its descriptors there is nothing to watch with: the signals keep their effect.
+    // Without its descriptors or its thread there is nothing to watch with: the signals keep
+    // their effect.
     finished_ = true;
     if (signals_ >= 0) ::close(signals_);
     if (done_ >= 0) ::close(done_);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -417,6 +418,34 @@ TEST_F(ZeltCrackProcess, AppendingToAHashListOrAFifoIsRefused) {
     }
     EXPECT_EQ(tool.ReadFile("quit.hex"), Hex("menu.quit") + "\n");
     EXPECT_FALSE(tool.Exists("fifo.bak"));
+}
+
+// A system that grants no further thread (a limit on tasks; here every thread's stack would be
+// larger than the address space) leaves the work to the threads it did start, the calling one
+// at least: the run is slower, not aborted.
+TEST_F(ZeltCrackProcess, ThreadsTheSystemRefusesLeaveTheWorkToTheOthers) {
+    constexpr rlim_t kStack = rlim_t{200} << 40;
+    rlimit stack{};
+    ASSERT_EQ(::getrlimit(RLIMIT_STACK, &stack), 0);
+    if (stack.rlim_max != RLIM_INFINITY && stack.rlim_max < kStack)
+        GTEST_SKIP() << "the stack's hard limit is below " << kStack;
+    tool.WriteFile("bob.hex", Hex("npc_bob_07") + "\n");
+    const struct {
+        Strings arguments;
+        std::string firstLine;
+    } cases[] = {
+        {{"crack", "--words", "names.txt", "--pattern", "npc_{w:names}_{d2}", "--hashes", "bob.hex",
+          "--threads", "4"},
+         Hex("npc_bob_07") + "\tnpc_bob_07"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        Strings arguments = {"--stack=" + std::to_string(kStack) + ":", tool.Path("zelt")};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProcessResult result = RunInstalled(tool, "prlimit", arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out.substr(0, result.out.find('\n')), c.firstLine);
+    }
 }
 
 TEST_F(ZeltCrackProcess, AFullStandardOutputIsNamedAsSuch) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -127,11 +128,17 @@ class Search {
         return targets.size();
     }
 
+    // Every thread takes work until none is left, so the threads the system grants do all of it:
+    // one it refuses (a limit on tasks) slows the search, with the same result.
     template <typename Work>
     std::vector<HitCollector> RunOnThreads(Work work) {
         std::vector<HitCollector> hits(threads_, HitCollector(options_.max_per_hash));
         std::vector<std::thread> threads;
-        for (unsigned k = 1; k < threads_; ++k) threads.emplace_back(work, std::ref(hits[k]));
+        threads.reserve(threads_);
+        try {
+            for (unsigned k = 1; k < threads_; ++k) threads.emplace_back(work, std::ref(hits[k]));
+        } catch (const std::system_error&) {
+        }
         work(hits[0]);
         for (std::thread& thread : threads) thread.join();
         return hits;
