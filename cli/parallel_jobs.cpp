@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -25,8 +26,17 @@ bool RunJobs(std::size_t count, unsigned threads, const std::function<JobReport(
     const unsigned workers =
         static_cast<unsigned>(std::min<std::size_t>(std::max(1u, threads), count));
     std::vector<std::thread> pool;
+    // Workers the system refuses (a limit on tasks) leave the jobs to those it started, or to
+    // this thread alone.
+    if (workers > 1) {
+        pool.reserve(workers);
+        try {
+            for (unsigned t = 0; t < workers; ++t) pool.emplace_back(work);
+        } catch (const std::system_error&) {
+        }
+    }
     bool failed = false;
-    if (workers <= 1) {
+    if (pool.empty()) {
         work();
         for (const std::optional<JobReport>& report : reports) {
             failed = failed || report->failed;
@@ -35,7 +45,6 @@ bool RunJobs(std::size_t count, unsigned threads, const std::function<JobReport(
         return failed;
     }
     // The workers take the jobs; this thread hands the reports on in order meanwhile.
-    for (unsigned t = 0; t < workers; ++t) pool.emplace_back(work);
     for (std::size_t i = 0; i < count; ++i) {
         std::unique_lock<std::mutex> lock(mutex);
         done.wait(lock, [&] { return reports[i].has_value(); });

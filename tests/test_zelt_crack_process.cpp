@@ -430,16 +430,29 @@ TEST_F(ZeltCrackProcess, ThreadsTheSystemRefusesLeaveTheWorkToTheOthers) {
     if (stack.rlim_max != RLIM_INFINITY && stack.rlim_max < kStack)
         GTEST_SKIP() << "the stack's hard limit is below " << kStack;
     tool.WriteFile("bob.hex", Hex("npc_bob_07") + "\n");
+    tool.WriteFile("game/sub/b.zelt", MakeTable({{HashLabel("menu.start"), "Start"}}));
+    std::string big = "menu.start\r\n";
+    for (int k = 0; big.size() < (std::size_t{3} << 20); ++k)
+        big += "n" + std::to_string(k) + "\r\n";
+    tool.WriteFile("big.list", big);
     const struct {
+        std::string what;
         Strings arguments;
         std::string firstLine;
     } cases[] = {
-        {{"crack", "--words", "names.txt", "--pattern", "npc_{w:names}_{d2}", "--hashes", "bob.hex",
+        {"the search and its watch",
+         {"crack", "--words", "names.txt", "--pattern", "npc_{w:names}_{d2}", "--hashes", "bob.hex",
           "--threads", "4"},
          Hex("npc_bob_07") + "\tnpc_bob_07"},
+        {"tables read at once",
+         {"labels", "--labels", "L.list", "-j", "4", "game"},
+         "game/a.ZELT: 7 entries, 7 distinct hashes, 1 named, 6 unnamed"},
+        {"a list split in parts",
+         {"labels", "--labels", "big.list", "game/a.ZELT"},
+         "game/a.ZELT: 7 entries, 7 distinct hashes, 1 named, 6 unnamed"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments.front());
+        SCOPED_TRACE(c.what);
         Strings arguments = {"--stack=" + std::to_string(kStack) + ":", tool.Path("zelt")};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const ProcessResult result = RunInstalled(tool, "prlimit", arguments);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -17,24 +18,27 @@ inline unsigned PartsFor(std::size_t items, std::size_t minimum) {
 }
 
 // Runs part(0) .. part(parts-1) at once, part 0 on the calling thread, and waits for all; the
-// first exception a part threw is thrown again once every part has ended.
+// first exception a part threw is thrown again once every part has ended. The parts whose
+// thread the system refuses (a limit on tasks) run on the calling thread too.
 inline void RunParts(unsigned parts, const std::function<void(unsigned)>& part) {
     std::vector<std::exception_ptr> errors(parts);
+    const auto run = [&](unsigned p) {
+        try {
+            part(p);
+        } catch (...) {
+            errors[p] = std::current_exception();
+        }
+    };
     {
         std::vector<std::jthread> threads;
-        for (unsigned p = 1; p < parts; ++p)
-            threads.emplace_back([&, p] {
-                try {
-                    part(p);
-                } catch (...) {
-                    errors[p] = std::current_exception();
-                }
-            });
+        threads.reserve(parts);
+        unsigned started = 1;
         try {
-            part(0);
-        } catch (...) {
-            errors[0] = std::current_exception();
+            for (; started < parts; ++started) threads.emplace_back(run, started);
+        } catch (const std::system_error&) {
         }
+        run(0);
+        for (unsigned p = started; p < parts; ++p) run(p);
     }
     for (const std::exception_ptr& error : errors)
         if (error) std::rethrow_exception(error);
