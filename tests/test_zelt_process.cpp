@@ -1,5 +1,6 @@
 // zelt as a user runs it: its subcommands, folders of tables, failures and usage errors.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <optional>
@@ -270,6 +271,49 @@ TEST_F(ZeltProcess, AnInstalledListBehindAClosedFolderIsNamed) {
         EXPECT_EQ(result->exitCode, c.exitCode);
         EXPECT_EQ(result->err, c.err);
         EXPECT_EQ(tool.ReadFile("home/out/a.ZELT.txt"), c.userList ? Exported("a") : "");
+    }
+}
+
+// A system that grants no further thread (a limit on tasks; here each thread's stack would be
+// larger than the address space) leaves the work to this thread: the output is the same.
+TEST_F(ZeltProcess, ThreadsTheSystemRefusesLeaveTheOutputWhole) {
+    constexpr rlim_t kStack = rlim_t{200} << 40;
+    rlimit stack{};
+    ASSERT_EQ(::getrlimit(RLIMIT_STACK, &stack), 0);
+    if (stack.rlim_max != RLIM_INFINITY && stack.rlim_max < kStack)
+        GTEST_SKIP() << "the stack's hard limit is below " << kStack;
+    // Enough entries for the export's chunks and the diff's slices, and a list long enough to be
+    // split, to go to threads.
+    std::vector<TextEntry> entries;
+    std::string list;
+    for (int k = 0; k < 140000; ++k) {
+        const std::string name = "e" + std::to_string(k);
+        entries.push_back({HashLabel(name), "text " + std::to_string(k)});
+        list += name + "\r\n";
+    }
+    tool.WriteFile("big.list", list);
+    tool.WriteFile("old.ZELT", MakeTable(entries));
+    entries[70000].text = "changed";
+    tool.WriteFile("new.ZELT", MakeTable(entries));
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"export", {"export", "--labels", "big.list", "--format", "po", "-o", "-", "new.ZELT"}},
+        {"diff", {"diff", "--labels", "big.list", "old.ZELT", "new.ZELT"}},
+        {"grep", {"grep", "--labels", "big.list", "text 1399", "new.ZELT"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProcessResult threaded = RunZelt(tool, c.arguments);
+        std::vector<std::string> arguments = {"--stack=" + std::to_string(kStack) + ":",
+                                              tool.Path("zelt")};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProcessResult alone = RunInstalled(tool, "prlimit", arguments);
+        EXPECT_EQ(alone.exitCode, threaded.exitCode) << alone.err;
+        EXPECT_EQ(alone.err, threaded.err);
+        EXPECT_FALSE(threaded.out.empty());
+        EXPECT_TRUE(alone.out == threaded.out);
     }
 }
 

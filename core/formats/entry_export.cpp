@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "entry_walk.h"
@@ -113,7 +114,7 @@ void ExportEntries(const StringTable& table, const LabelDictionary& labels,
     sink->Begin();
     const std::uint32_t count = table.Count();
     const std::uint32_t chunks = count / kChunkEntries + (count % kChunkEntries != 0);
-    if (threads <= 1 || chunks <= 1) {
+    const auto walkHere = [&] {
         try {
             WalkEntries(table, labels, *sink);
         } catch (...) {
@@ -121,6 +122,9 @@ void ExportEntries(const StringTable& table, const LabelDictionary& labels,
             throw;
         }
         sink->Finish();
+    };
+    if (threads <= 1 || chunks <= 1) {
+        walkHere();
         return;
     }
     sink->Flush();  // what Begin wrote comes first
@@ -145,7 +149,16 @@ void ExportEntries(const StringTable& table, const LabelDictionary& labels,
             workers.clear();
         }
     } stopAndJoin{queue, workers};
-    for (unsigned i = 0; i < threads; ++i) workers.emplace_back(work);
+    // Workers the system refuses (a limit on tasks) leave the chunks to those it started; with
+    // none, this thread walks the entries itself.
+    try {
+        for (unsigned i = 0; i < threads; ++i) workers.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    if (workers.empty()) {
+        walkHere();
+        return;
+    }
 
     std::unique_ptr<FormatSink> previous;
     for (std::uint32_t k = 0; k < chunks; ++k) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "hash_set.h"
@@ -69,11 +70,19 @@ LabelSubset::LabelSubset(std::string_view list, std::vector<std::uint32_t> hashe
         starts[s] = std::min(at, list.size());
     }
     std::vector<SliceFinds> finds(slices);
+    const auto split = [&](std::size_t s) {
+        finds[s] = SplitAndHash(list, starts[s], starts[s + 1], wanted);
+    };
     std::vector<std::thread> pool;
-    for (std::size_t s = 1; s < slices; ++s)
-        pool.emplace_back(
-            [&, s] { finds[s] = SplitAndHash(list, starts[s], starts[s + 1], wanted); });
-    finds[0] = SplitAndHash(list, starts[0], starts[1], wanted);
+    pool.reserve(slices);
+    std::size_t started = 1;
+    // Slices whose thread the system refuses (a limit on tasks) are split on this thread.
+    try {
+        for (; started < slices; ++started) pool.emplace_back(split, started);
+    } catch (const std::system_error&) {
+    }
+    split(0);
+    for (std::size_t s = started; s < slices; ++s) split(s);
     for (std::thread& thread : pool) thread.join();
 
     // The last line is never a name; of the others, the earliest of each hash counts.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -20,7 +21,8 @@ std::uint32_t CheckedEntries(const StringTable& table) {
 }
 
 // Runs work(begin, end) over [0, count) in up to threads slices at once, each of at least
-// smallest, the last on this thread.
+// smallest, the last on this thread, as is each slice whose thread the system refuses (a limit
+// on tasks).
 constexpr std::uint32_t kSmallestSlice = 1u << 16;  // fewer entries are not worth a thread
 
 template <typename Work>
@@ -33,10 +35,15 @@ void InSlices(std::uint32_t count, unsigned threads, const Work& work,
         const std::uint32_t begin = static_cast<std::uint32_t>(std::uint64_t{count} * s / slices);
         const std::uint32_t end =
             static_cast<std::uint32_t>(std::uint64_t{count} * (s + 1) / slices);
-        if (s + 1 == slices)
+        if (s + 1 == slices) {
             work(begin, end);
-        else
+            continue;
+        }
+        try {
             pool.emplace_back([&work, begin, end] { work(begin, end); });
+        } catch (const std::system_error&) {
+            work(begin, end);
+        }
     }
     for (std::thread& thread : pool) thread.join();
 }
