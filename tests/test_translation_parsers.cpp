@@ -93,6 +93,12 @@ TEST(TranslationParsers, EachBadFileEndsWithItsLineAndWhatIsWrong) {
          "tr.json:2: an object without \"index\""},
         {"json negative index", "json", "[{\"index\": -1}]",
          "tr.json:1: \"index\" must be a whole number from 0 to 4294967295"},
+        {"json hash null", "json", "[{\"index\": 0, \"hash\": null}]",
+         "tr.json:1: \"hash\" must be 8 hex digits in quotes, or a whole number from 0 to "
+         "4294967295"},
+        {"json hash not hex", "json", "[{\"index\": 0, \"hash\": \"zz\"}]",
+         "tr.json:1: \"hash\" must be 8 hex digits in quotes, or a whole number from 0 to "
+         "4294967295"},
         {"json lone surrogate", "json", "[{\"index\": 0, \"translation\": \"\\ud800x\"}]",
          "tr.json:1: does not parse: a lone surrogate in \\u escapes"},
         {"json nested too deeply", "json", "[{\"index\": 0, \"x\": " + std::string(100, '[') + "]",

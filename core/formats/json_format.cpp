@@ -138,27 +138,33 @@ class JsonReader {
         sink_(row);
     }
 
-    std::uint32_t Index() {
+    // A whole number from 0 to 4294967295 at pos_; complaint is the error when there is none.
+    std::uint32_t WholeNumber(const char* complaint) {
         const std::size_t start = pos_;
         std::uint32_t value = 0;
         const auto [end, error] =
             std::from_chars(bytes_.data() + pos_, bytes_.data() + bytes_.size(), value);
-        if (error != std::errc() || end == bytes_.data() + start)
-            FailAt(line_, "\"index\" must be a whole number from 0 to 4294967295");
+        if (error != std::errc() || end == bytes_.data() + start) FailAt(line_, complaint);
         pos_ = static_cast<std::size_t>(end - bytes_.data());
         const char next = Peek();
-        if (next == '.' || next == 'e' || next == 'E')
-            FailAt(line_, "\"index\" must be a whole number from 0 to 4294967295");
+        if (next == '.' || next == 'e' || next == 'E') FailAt(line_, complaint);
         return value;
     }
 
+    std::uint32_t Index() {
+        return WholeNumber("\"index\" must be a whole number from 0 to 4294967295");
+    }
+
+    // The hash as the export writes it, 8 hex digits in a string, or as a number.
     std::uint32_t Hash() {
+        static constexpr char kComplaint[] =
+            "\"hash\" must be 8 hex digits in quotes, or a whole number from 0 to 4294967295";
         if (Peek() == '"') {
             const std::string_view text = String(scratch_);
             if (const auto hash = ParseHash(text)) return *hash;
-            FailAt(line_, "\"hash\" must be 8 hex digits");
+            FailAt(line_, kComplaint);
         }
-        return Index();
+        return WholeNumber(kComplaint);
     }
 
     std::string_view Translation() {
