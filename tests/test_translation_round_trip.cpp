@@ -98,14 +98,19 @@ TEST(TranslationRoundTrip, NothingTranslatedGivesTheTemplateBackByteForByte) {
 }
 
 TEST(TranslationRoundTrip, TextsFormatsCannotCarryAreLeftOutWithANote) {
-    const std::string table = MakeTable({{kStart, "\xC3\x28"}, {kQuit, "lone\rCR"}, {3, "fine"}});
+    const std::string table = MakeTable(
+        {{kStart, "\xC3\x28"}, {kQuit, "lone\rCR"}, {3, "fine"}, {4, "code \x04 inside"}});
     std::vector<std::string> notes;
-    ExportAs(table, "po", &notes);
+    const std::string po = ExportAs(table, "po", &notes);
     EXPECT_EQ(notes, (std::vector<std::string>{
                          "entry 0: its text is not valid UTF-8; left out of the po (pack "
                          "keeps its bytes)",
                          "entry 1: its text has a CR without LF, which PO cannot carry; "
-                         "left out of the po (pack keeps its bytes)"}));
+                         "left out of the po (pack keeps its bytes)",
+                         "entry 3: its text holds the byte 04 (EOT), gettext's context "
+                         "separator, which its tools refuse in a PO file; left out of the po "
+                         "(pack keeps its bytes)"}));
+    EXPECT_EQ(po.find('\x04'), std::string::npos);
     ExportAs(table, "csv", &notes);
     EXPECT_EQ(notes, (std::vector<std::string>{"entry 0: its text is not valid UTF-8; left "
                                                "out of the csv (pack keeps its bytes)"}));

@@ -101,6 +101,20 @@ TEST_F(ZeltPack, TranslationToolsAcceptWhatZeltWrites) {
     EXPECT_EQ(tool.ReadFile("new.ZELT"), table);
 }
 
+// gettext's tools refuse a whole PO file over one string with EOT, their context separator:
+// a table with such a text still gives a PO that msgfmt and msgmerge take.
+TEST_F(ZeltPack, GettextTakesThePoOfATableWithAnEotInAText) {
+    tool.WriteFile("t.ZELT", MakeTable({{kStart, "Start"}, {kQuit, "colour \x04 Quit"}}));
+    for (const char* format : {"po", "pot"}) ASSERT_EQ(Export(format).exitCode, 0);
+    ExpectMsgfmtAccepts(tool, "t.ZELT.po");
+    const ProcessResult merged =
+        RunInstalled(tool, "msgmerge", {"--quiet", "-o", "merged.po", "t.ZELT.po", "t.ZELT.pot"});
+    EXPECT_EQ(merged.exitCode, 0) << merged.err;
+    const ProcessResult packed = Pack("merged.po", "new.ZELT");
+    EXPECT_EQ(packed.exitCode, 0) << packed.err;
+    EXPECT_EQ(tool.ReadFile("new.ZELT"), tool.ReadFile("t.ZELT"));
+}
+
 // translate-toolkit reads PO for csv2po and many editors: its podebug, copying each source
 // into the translation, must give back the control bytes as they were.
 TEST_F(ZeltPack, TranslateToolkitCarriesControlBytesThroughPo) {

@@ -469,6 +469,11 @@ void AppendPoEscaped(std::string& out, std::string_view text) {
 
 const char* PoUnfitReason(std::string_view text) {
     if (!IsValidUtf8(text)) return "its text is not valid UTF-8";
+    // gettext parts msgctxt from msgid with EOT, and its tools refuse the whole file when a
+    // string holds one, however it is written.
+    if (text.find('\x04') != std::string_view::npos)
+        return "its text holds the byte 04 (EOT), gettext's context separator, which its tools "
+               "refuse in a PO file";
     bool crlf = false, lf = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r') {

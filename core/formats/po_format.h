@@ -17,7 +17,8 @@ class Output;
 void AppendPoEscaped(std::string& out, std::string_view text);
 
 // Why a text cannot go into a PO file as it is, or nullptr when it can: it must be valid UTF-8,
-// and every CR must begin a CR LF, with no LF alone beside them (pack brings the CR back).
+// hold no EOT (gettext's context separator), and every CR must begin a CR LF, with no LF alone
+// beside them (pack brings the CR back).
 const char* PoUnfitReason(std::string_view text);
 
 // A set of msgctxt + msgid pairs, so that two entries never share both.
