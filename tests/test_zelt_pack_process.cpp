@@ -102,9 +102,13 @@ TEST_F(ZeltPack, TranslationToolsAcceptWhatZeltWrites) {
 }
 
 // gettext's tools refuse a whole PO file over one string with EOT, their context separator:
-// a table with such a text still gives a PO that msgfmt and msgmerge take.
-TEST_F(ZeltPack, GettextTakesThePoOfATableWithAnEotInAText) {
-    tool.WriteFile("t.ZELT", MakeTable({{kStart, "Start"}, {kQuit, "colour \x04 Quit"}}));
+// a table with such a text, or such a label name, still gives a PO that msgfmt and msgmerge
+// take.
+TEST_F(ZeltPack, GettextTakesThePoOfATableWithAnEotInATextOrALabel) {
+    tool.WriteFile("Projects/LabelNames.list", "menu.start\nmenu.quit\nctl \x04 name\n\n");
+    tool.WriteFile("t.ZELT", MakeTable({{kStart, "Start"},
+                                        {kQuit, "colour \x04 Quit"},
+                                        {HashLabel("ctl \x04 name"), "Named"}}));
     for (const char* format : {"po", "pot"}) ASSERT_EQ(Export(format).exitCode, 0);
     ExpectMsgfmtAccepts(tool, "t.ZELT.po");
     const ProcessResult merged =

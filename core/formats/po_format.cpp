@@ -564,7 +564,9 @@ void PoExportSink::Take(const EntryRef& entry) {
         return;
     }
     std::array<char, 10> fallback{};
-    const std::string_view label = ShownLabel(entry.label, entry.hash, fallback);
+    std::string_view label = ShownLabel(entry.label, entry.hash, fallback);
+    // A label with EOT, gettext's context separator, would make its tools refuse the file.
+    if (label.find('\x04') != std::string_view::npos) label = FallbackLabel(entry.hash, fallback);
     buffer_.append("#. hash 0x");
     AppendHash(buffer_, entry.hash);
     buffer_.append("\n#: ");
