@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "label_dictionary.h"
 #include "label_hash.h"
 #include "output_file.h"
 #include "string_table_writer.h"
+#include "thread_refusal.h"
 #include "translation_fixtures.h"
 #include "zelt_error.h"
 
@@ -80,6 +83,22 @@ TEST(ExportEntries, ChunksOnThreadsGiveWhatOneWalkGives) {
     }
     const Exported po = Export(whole, *FindExportFormat("po"), 5);
     EXPECT_NE(po.bytes.find("msgctxt \"menu.start #29996\"\nmsgid \"Same\""), std::string::npos);
+}
+
+// A system that refuses threads (a limit on processes or on memory) gets the export from the
+// calling thread, not an abort.
+TEST(ExportEntries, RefusedThreadsLeaveTheExportToTheCaller) {
+    const std::string whole = ManyEntries(30000);
+    for (const ExportFormat& format : ExportFormats()) {
+        SCOPED_TRACE(format.name);
+        const Exported alone = Export(whole, format, 1);
+        const ThreadsRefused refused;
+        ASSERT_THROW(std::jthread([] {}), std::system_error);
+        const Exported chunked = Export(whole, format, 5);
+        EXPECT_EQ(chunked.bytes, alone.bytes);
+        EXPECT_EQ(chunked.notes, alone.notes);
+        EXPECT_EQ(chunked.error, "");
+    }
 }
 
 // Past the kept notes, the rest are counted: the first ones in entry order, whatever the

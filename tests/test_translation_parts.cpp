@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "label_hash.h"
 #include "output_file.h"
 #include "run_fixtures.h"
+#include "thread_refusal.h"
 #include "translation_fixtures.h"
 #include "translation_formats.h"
 #include "zelt_error.h"
@@ -125,6 +128,21 @@ TEST(TranslationParts, ReadInPartsItIsTheSameAsInOrder) {
         EXPECT_EQ(inOrder.misplaced.empty(), !misplaced);
         EXPECT_EQ(Read(table, variant.format, variant.file, 4), inOrder);
         EXPECT_EQ(Read(table, variant.format, variant.file, 13), inOrder);
+    }
+}
+
+// A system that refuses threads (a limit on processes or on memory) has every part read on the
+// calling thread, not an abort.
+TEST(TranslationParts, RefusedThreadsLeaveThePartsToTheCaller) {
+    const std::string table = Table();
+    for (const std::string format : {"csv", "po", "json"}) {
+        SCOPED_TRACE(format);
+        const std::string copied = CopiedIntoTranslation(table, ExportAs(table, format), format);
+        const Outcome inOrder = Read(table, format, copied, 1);
+        ASSERT_GT(inOrder.translated, 0u);
+        const ThreadsRefused refused;
+        ASSERT_THROW(std::jthread([] {}), std::system_error);
+        EXPECT_EQ(Read(table, format, copied, 4), inOrder);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "parallel_jobs.h"
 #include "run_fixtures.h"
 #include "table_inputs.h"
+#include "thread_refusal.h"
 
 namespace {
 
@@ -122,6 +124,22 @@ TEST(RunJobs, ReportsInJobOrderWhateverOrderTheyFinishIn) {
     }
     EXPECT_FALSE(RunJobs(
         0, 4, [](std::size_t) { return JobReport{}; }, [](const JobReport&) {}));
+}
+
+// A system that refuses threads (a limit on processes or on memory) has the jobs run on the
+// calling thread, in order, not an abort.
+TEST(RunJobs, RefusedThreadsLeaveTheJobsToTheCaller) {
+    const ThreadsRefused refused;
+    ASSERT_THROW(std::jthread([] {}), std::system_error);
+    Strings emitted;
+    const bool failed = RunJobs(
+        4, 4,
+        [](std::size_t i) {
+            return JobReport{std::to_string(i), "", i == 2};
+        },
+        [&](const JobReport& report) { emitted.push_back(report.out); });
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(emitted, (Strings{"0", "1", "2", "3"}));
 }
 
 // Marks before, between and after stretches longer than a piece of output, in both styles.
