@@ -54,8 +54,8 @@ std::optional<ListVersion> VersionOf(const std::string& path) {
 
 // The list under its name, locked for the moment its new version is checked and renamed into
 // place: two searches ending at once must not both rename a list grown from the same old one,
-// which would drop the first one's names. Readers, who take a shared lock without waiting,
-// are kept out only for that moment. A file system without such locks (NFS may refuse them
+// which would drop the first one's names. Readers, who wait such a lock out for their shared
+// one, are kept out only for that moment. A file system without such locks (NFS may refuse them
 // on a file opened for reading) goes unlocked, checked by its version alone.
 class ListLock {
   public:
@@ -85,21 +85,6 @@ class ListLock {
     int fd_ = -1;
 };
 
-// The list's bytes, read under a shared lock. Another append locks the list only for the moment
-// it renames its grown list into place: that moment is waited out, not taken for a failure.
-std::string ReadList(const std::string& path) {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return ReadWholeFile(path, LockMode::Shared);
-        } catch (const ZeltError& error) {
-            const bool locked =
-                error.kind() == ErrorKind::CannotOpen && error.facts().error == EWOULDBLOCK;
-            if (!locked || attempt == kLockTries) throw;
-        }
-        ::usleep(kLockPause);
-    }
-}
-
 // The folder a file at path lies in, as access() takes it.
 std::string FolderOf(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -113,7 +98,7 @@ void CheckLabelListAppendable(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
         throw ZeltError::Bad(path, "is not a regular file, which --append-to needs to grow");
-    CheckNoNul(path, ReadList(path));
+    CheckNoNul(path, ReadWholeFile(path, LockMode::SharedWaiting));
     // The backup is made beside the list, the new list beside the file a link leads to.
     std::error_code error;
     const std::filesystem::path target = std::filesystem::canonical(path, error);
@@ -137,7 +122,7 @@ bool AppendToLabelList(const std::string& path, const std::vector<LabelHashHits>
         std::string said = "zelt: " + path + ": ";
         for (int attempt = 1;; ++attempt) {
             const std::optional<ListVersion> read = VersionOf(listFile);
-            const std::string bytes = ReadList(path);
+            const std::string bytes = ReadWholeFile(path, LockMode::SharedWaiting);
             CheckNoNul(path, bytes);
             chosen = ChooseNamesToAppend(hits, LabelNames(bytes, path));
             if (!chosen.ChangesList()) {

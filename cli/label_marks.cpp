@@ -74,7 +74,7 @@ void PrintResolved(std::FILE* stream, std::string_view out, const LabelLookup& l
 
 bool LabelListForMarks::Open(const std::string& path, const CommandContext& context) {
     try {
-        file_ = std::make_unique<MappedFile>(path, LockMode::Shared);
+        file_ = std::make_unique<MappedFile>(path, LockMode::SharedWaiting);
         if (file_->Bytes().empty() || file_->Bytes().front() == '\0')
             throw ZeltError::Of(ErrorKind::EmptyLabelList, path);
         return true;

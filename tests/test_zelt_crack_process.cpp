@@ -329,6 +329,38 @@ TEST_F(ZeltCrackProcess, AListLockedForAMomentByAnotherAppendIsWaitedFor) {
     EXPECT_EQ(tool.ReadFile("L.list"), "menu.start\r\nmenu.quit\r\nnpc_bob_07\r\n\r\n");
 }
 
+// Every other reader of the list waits out that moment too, and gives what it gives unlocked.
+TEST_F(ZeltCrackProcess, ReadersOfAListLockedForAMomentWaitForIt) {
+    const struct {
+        const char* what;
+        Strings arguments;
+    } cases[] = {
+        {"export", {"export", "--labels", "L.list", "--format", "csv", "-o", "-", "game/a.ZELT"}},
+        {"labels", {"labels", "--labels", "L.list", "game/a.ZELT"}},
+        {"grep", {"grep", "--labels", "L.list", "Start", "game/a.ZELT"}},
+        {"crack from the list",
+         {"crack", "--labels", "L.list", "--words", "names.txt", "--pattern", "npc_{w:names}_{d2}",
+          "game/a.ZELT"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProcessResult unlocked = RunZelt(tool, c.arguments);
+        ASSERT_EQ(unlocked.exitCode, 0) << unlocked.err;
+        const int held = ::open(tool.Path("L.list").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        std::thread release([held] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::close(held);
+        });
+        const ProcessResult locked = RunZelt(tool, c.arguments);
+        release.join();
+        EXPECT_EQ(locked.exitCode, 0) << locked.err;
+        EXPECT_EQ(locked.err.find("locked"), std::string::npos) << locked.err;
+        EXPECT_EQ(locked.out, unlocked.out);
+    }
+}
+
 // What would only fail after the search, or lose a file, is refused before it starts.
 TEST_F(ZeltCrackProcess, OutputsThatWouldLoseAFileAreRefusedBeforeTheSearch) {
     tool.WriteFile("nul.list", std::string("menu.start\0menu.quit\r\n", 22));

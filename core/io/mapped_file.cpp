@@ -23,22 +23,27 @@ void CloseQuietly(int& fd) {
 
 // Opens and locks path; fills info. Throws CannotOpen with the reason.
 int OpenLocked(const std::string& path, LockMode mode, struct stat& info) {
-    // Non-blocking, so a FIFO without a writer opens (and reads as empty) instead of hanging.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) throw ZeltError::CannotOpen(path, errno);
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    constexpr int kLockTries = 500;
+    constexpr useconds_t kLockPause = 10000;
     const int lock = (mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    const int error = [&] {
-        if (::fstat(fd, &info) != 0) return errno;
-        if (S_ISDIR(info.st_mode)) return EISDIR;
-        return ::flock(fd, lock) != 0 ? errno : 0;
-    }();
-    if (error != 0) {
+    for (int attempt = 1;; ++attempt) {
+        // Non-blocking, so a FIFO without a writer opens (and reads as empty) instead of hanging.
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) throw ZeltError::CannotOpen(path, errno);
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        const int error = [&] {
+            if (::fstat(fd, &info) != 0) return errno;
+            if (S_ISDIR(info.st_mode)) return EISDIR;
+            return ::flock(fd, lock) != 0 ? errno : 0;
+        }();
+        if (error == 0) return fd;
         CloseQuietly(fd);
-        throw ZeltError::CannotOpen(path, error);
+        const bool wait =
+            mode == LockMode::SharedWaiting && error == EWOULDBLOCK && attempt < kLockTries;
+        if (!wait) throw ZeltError::CannotOpen(path, error);
+        ::usleep(kLockPause);
     }
-    return fd;
 }
 
 // Address space for a stream of at most cap bytes: pages are only committed as they are read

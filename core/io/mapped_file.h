@@ -10,7 +10,10 @@
 
 class BusGuard;
 
-enum class LockMode { Exclusive, Shared };
+// SharedWaiting is Shared, but waits out another program's exclusive lock, 10 ms apart for up to
+// 5 s, opening the file afresh each time: an append to a label list holds one only for the
+// moment it renames its grown list into place, after which the name leads to the new list.
+enum class LockMode { Exclusive, Shared, SharedWaiting };
 
 // Inputs that are not regular files (a FIFO, /dev/stdin, a process substitution) are read
 // into memory up to this many bytes; an endless one ends with a clear error at the cap.

@@ -25,7 +25,7 @@ LabelNames::LabelNames(std::string_view bytes, const std::string& path) {
 }
 
 LabelNames LabelNames::FromFile(const std::string& path) {
-    const MappedFile file(path, LockMode::Shared);
+    const MappedFile file(path, LockMode::SharedWaiting);
     LabelNames names;
     names.CopyBytes(file.Bytes());
     if (file.Cut()) throw ZeltError::Of(ErrorKind::TableCut, path);
