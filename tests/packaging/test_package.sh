@@ -30,10 +30,16 @@ rm -f "$deb"
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || fail "lintian:"$'\n'"$(cat "$work/lintian.log")"
 grep -q '^W: ' "$work/lintian.log" && echo "lintian warnings:"$'\n'"$(grep '^W: ' "$work/lintian.log")"
 # A build with the hardening (ZELT_HARDEN) gives programs whose GOT is read-only and bound at start.
+# lintian refuses a tag it does not know (as when a release renames one): finding nothing
+# counts only from a check that ran.
 if [[ ${ZELT_EXPECT_HARDENED:-0} == 1 ]]; then
-    unhardened=$(lintian --display-info --tags hardening-no-relro,hardening-no-bindnow,hardening-no-pie "$deb" 2>&1 |
-        grep -E '^[IWE]: ')
-    [[ -z $unhardened ]] || fail "programs without hardening:"$'\n'"$unhardened"
+    if hardening=$(lintian --fail-on error --display-info \
+        --tags hardening-no-relro,hardening-no-bindnow,hardening-no-pie "$deb" 2>&1); then
+        unhardened=$(grep -E '^[IWE]: ' <<<"$hardening")
+        [[ -z $unhardened ]] || fail "programs without hardening:"$'\n'"$unhardened"
+    else
+        fail "lintian could not check the hardening:"$'\n'"$hardening"
+    fi
 fi
 
 control=$(dpkg-deb --field "$deb")
