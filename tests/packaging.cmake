@@ -8,6 +8,6 @@ if(NOT ZELT_SANITIZE AND TARGET velmora-zelt-parser)
               ${CMAKE_CURRENT_LIST_DIR}/data/sample.ZELT.txt ${PROJECT_VERSION})
     # Both run the build's install rules, which write into the build folder.
     set_tests_properties(packaging_${check} PROPERTIES RESOURCE_LOCK zelt_install TIMEOUT 300
-      ENVIRONMENT "ZELT_EXPECT_HARDENED=$<BOOL:${ZELT_HARDEN}>")
+      ENVIRONMENT "ZELT_EXPECT_HARDENED=$<BOOL:${ZELT_HARDENED}>")
   endforeach()
 endif()
