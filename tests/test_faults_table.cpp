@@ -1,29 +1,14 @@
 // Tables whose header or text offsets lie: huge record counts and offsets at or past the end.
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 
+#include "address_cap.h"
 #include "label_hash.h"
 #include "string_table_writer.h"
 #include "test_faults_common.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 class HostileTable : public testing::Test {
   protected:
@@ -58,17 +43,7 @@ TEST_F(HostileTable, HugeCountInSixteenBytesFailsAtTheSecondEntry) {
 TEST_F(HostileTable, HugeCountStaysWithinBoundedMemory) {
     if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address cap";
     const std::string table = dir.Write("lang.ZELT", HugeCountIn16Bytes());
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const rlimit cap{rlim_t{1} << 30, rlim_t{1} << 30};
-        ::setrlimit(RLIMIT_AS, &cap);
-        ExpectHugeCountFailsAtEntryTwo(dir, table);
-        ::_exit(testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ExpectUnderAddressCap(kOneGiB, [&] { ExpectHugeCountFailsAtEntryTwo(dir, table); });
 }
 
 TEST_F(HostileTable, AllOnesCountIsARangeCheckError) {

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
+#include "address_cap.h"
 #include "conversion_run.h"
 #include "entry_walk.h"
 #include "label_dictionary.h"
@@ -90,6 +92,39 @@ TEST(MappedFile, StreamIsReadUpToItsCap) {
             EXPECT_EQ(error.kind(), ErrorKind::InputTooLarge);
         }
         ::close(ends[0]);
+    }
+}
+
+// A stream takes address space as it grows, not for the whole default cap of 4 GiB at once: a
+// limit on the address space (ulimit -v) or strict overcommit must not refuse a small table
+// piped in. Beyond what the first room holds, the stream is read across the growth.
+TEST(MappedFile, StreamUnderAnAddressCapIsRead) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address cap";
+    for (const std::size_t size : {std::size_t{0}, std::size_t{5}, std::size_t{3} << 20}) {
+        SCOPED_TRACE(size);
+        ExpectUnderAddressCap(kOneGiB, [size] {
+            int ends[2];
+            ASSERT_EQ(::pipe(ends), 0);
+            std::string bytes(size, 'z');
+            for (std::size_t i = 0; i < size; i += 4093) bytes[i] = static_cast<char>(i % 251);
+            std::thread writer([&] {
+                for (std::size_t done = 0; done < size;) {
+                    const ssize_t put = ::write(ends[1], bytes.data() + done, size - done);
+                    if (put <= 0) break;
+                    done += static_cast<std::size_t>(put);
+                }
+                ::close(ends[1]);
+            });
+            try {
+                MappedFile file("/proc/self/fd/" + std::to_string(ends[0]), LockMode::Shared);
+                EXPECT_FALSE(file.Mapped());
+                EXPECT_TRUE(file.Bytes() == bytes);
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << error.what();
+            }
+            ::close(ends[0]);  // a writer still writing then fails instead of waiting
+            writer.join();
+        });
     }
 }
 

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "bus_guard.h"
 #include "zelt_error.h"
@@ -46,21 +47,16 @@ int OpenLocked(const std::string& path, LockMode mode, struct stat& info) {
     }
 }
 
-// Address space for a stream of at most cap bytes: pages are only committed as they are read
-// into, and the bytes never move, so reading needs no copies while the buffer grows.
-struct StreamBuffer {
-    char* data = nullptr;
-    std::size_t reserved = 0;
-};
-
-StreamBuffer ReserveStream(std::uint64_t cap) {
-    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t wanted = static_cast<std::size_t>(cap) + 1;  // one more shows the cap passed
-    const std::size_t reserved = (wanted + page - 1) / page * page;
-    void* at = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+// Anonymous memory for the bytes of a stream, grown by remapping: the pages move without a
+// copy, and the address space taken stays near what the stream holds, so that a limit on it
+// (ulimit -v) or strict overcommit does not refuse a small stream for the size of the cap.
+// Returns the new start; throws std::bad_alloc when the system gives no more.
+char* GrowStream(char* data, std::size_t reserved, std::size_t wanted) {
+    void* at = data == nullptr ? ::mmap(nullptr, wanted, PROT_READ | PROT_WRITE,
+                                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
+                               : ::mremap(data, reserved, wanted, MREMAP_MAYMOVE);
     if (at == MAP_FAILED) throw std::bad_alloc();
-    return {static_cast<char*>(at), reserved};
+    return static_cast<char*>(at);
 }
 
 }  // namespace
@@ -100,15 +96,20 @@ void MappedFile::ReadIntoMemory(std::uint64_t cap, bool regular) {
             if (size_ > cap) cap = size_;
         }
     }
-    const StreamBuffer buffer = ReserveStream(cap);
-    stream_ = buffer.data;
-    reserved_ = buffer.reserved;
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t limit = static_cast<std::size_t>(cap) + 1;  // one more shows the cap passed
+    // A regular file's size is known: room for all of it at once.
+    std::size_t next = regular ? size_ + 1 : std::size_t{1} << 20;
     std::size_t used = 0;
     for (;;) {
-        const std::size_t room = static_cast<std::size_t>(cap) + 1 - used;
-        if (room == 0) {
-            throw ZeltError::Of(ErrorKind::InputTooLarge, path_, cap);
+        if (used == limit) throw ZeltError::Of(ErrorKind::InputTooLarge, path_, cap);
+        if (used == reserved_) {
+            const std::size_t wanted = (std::min(next, limit) + page - 1) / page * page;
+            stream_ = GrowStream(stream_, reserved_, wanted);
+            reserved_ = wanted;
+            next = wanted * 2;
         }
+        const std::size_t room = std::min(limit, reserved_) - used;
         const ssize_t got = ::read(fd_, stream_ + used, std::min<std::size_t>(room, 1 << 20));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw ZeltError::CannotOpen(path_, errno);
