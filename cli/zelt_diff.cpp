@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <system_error>
 
@@ -288,6 +289,9 @@ struct OpenTable {
             table->CheckRecordCount();
         } catch (const ZeltError& error) {
             errors.push_back(error);
+            table = nullptr;
+        } catch (const std::bad_alloc&) {
+            errors.push_back(ZeltError::Of(ErrorKind::OutOfMemory, *path));
             table = nullptr;
         }
     }

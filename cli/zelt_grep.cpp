@@ -1,6 +1,7 @@
 // zelt grep: the entries whose text, or label, matches a pattern, across tables and folders.
 #include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -122,6 +123,8 @@ std::uint64_t SearchTable(const StringTable& table, const std::string& path,
                 results[s] = SearchSlice(table, path, request, search, begin, end);
             } catch (const ZeltError& error) {
                 errors[s] = error;
+            } catch (const std::bad_alloc&) {
+                errors[s] = ZeltError::Of(ErrorKind::OutOfMemory, path);
             }
             return JobReport{};
         },

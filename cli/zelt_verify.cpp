@@ -1,4 +1,6 @@
 // zelt verify: reads each table as the window would and says what it holds.
+#include <new>
+
 #include "subcommand.h"
 #include "table_check.h"
 #include "table_file.h"
@@ -91,6 +93,8 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
                 file.ReadHeader().CheckIntact();
             } catch (const ZeltError& error) {
                 Fail(report, error);
+            } catch (const std::bad_alloc&) {
+                Fail(report, ZeltError::Of(ErrorKind::OutOfMemory, inputs[i].path));
             }
             return report;
         },

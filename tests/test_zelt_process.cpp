@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "address_cap.h"
 #include "install_layout.h"
 #include "label_hash.h"
 #include "string_table_writer.h"
@@ -314,6 +315,46 @@ TEST_F(ZeltProcess, ThreadsTheSystemRefusesLeaveTheOutputWhole) {
         EXPECT_EQ(alone.err, threaded.err);
         EXPECT_FALSE(threaded.out.empty());
         EXPECT_TRUE(alone.out == threaded.out);
+    }
+}
+
+// Under a limit on the address space (ulimit -v), a table that memory cannot hold fails alone,
+// named, with the subcommand's own status; no thread aborts the process. /dev/zero is a stream
+// without end; the grep's matching lines, every entry sharing one 16 KiB text, outgrow the cap.
+TEST_F(ZeltProcess, ATableMemoryCannotHoldFailsAloneAndNamed) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address cap";
+    WriteTable("a.ZELT", "a");
+    StringTableWriter writer;
+    const std::string text(std::size_t{1} << 14, 'x');
+    for (std::uint32_t k = 0; k <= 1u << 15; ++k) writer.Add(k, text);  // two slices of entries
+    tool.WriteFile("wide.ZELT", writer.Bytes());
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string err;
+        const char* outPart = "";  // what the output still holds of the other tables
+    } cases[] = {
+        {"verify",
+         {"verify", "-j", "2", "/dev/zero", "a.ZELT"},
+         1,
+         "zelt: /dev/zero: out of memory\n",
+         "a.ZELT: ok, 2 entries"},
+        {"diff", {"diff", "/dev/zero", "a.ZELT"}, 2, "zelt: /dev/zero: out of memory\n"},
+        {"grep",
+         {"grep", "-j", "2", "-F", "x", "wide.ZELT"},
+         2,
+         "zelt: wide.ZELT: out of memory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments = {"--as=" + std::to_string(kOneGiB / 4),
+                                              tool.Path("zelt")};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProcessResult result = RunInstalled(tool, "prlimit", arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_NE(result.out.find(c.outPart), std::string::npos) << result.out;
     }
 }
 
