@@ -17,9 +17,11 @@
 #include "conversion_run.h"
 #include "entry_walk.h"
 #include "label_dictionary.h"
+#include "output_file.h"
 #include "run_fixtures.h"
 #include "string_table_writer.h"
 #include "table_file.h"
+#include "table_pack.h"
 #include "zelt_error.h"
 
 namespace {
@@ -173,6 +175,51 @@ TEST(MappedFile, CutDuringTheWindowsRunFailsTheRunAndNamesTheFile) {
     }
     EXPECT_EQ(view.calls.back(), "SetBusy(0)");
     EXPECT_TRUE(CanLockExclusively(path));
+}
+
+// pack copies a template that nothing changes byte for byte. One cut short by another program
+// fails the pack, named, whenever it happens: not a new table with zeros for the lost bytes, nor
+// an error of the new table, whose write from pages that are gone fails (EFAULT).
+TEST(MappedFile, PackOfATemplateCutShortNamesTheTemplate) {
+    const std::string bytes = LongTable(20000);
+    ASSERT_GT(bytes.size(), std::size_t{1} << 20) << "larger than the output's buffer: written "
+                                                     "from the mapping by the system";
+    const struct {
+        const char* when;
+        std::size_t kept;
+        bool beforeTheWrite;
+    } cases[] = {
+        {"across pages, before the write", 4096, true},
+        {"inside the last page, before the write", bytes.size() - 10, true},
+        {"after the write, before the check", 4096, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        TempToolDir dir;
+        const std::string path = dir.Write("t.ZELT", bytes);
+        TableFile table(path, LockMode::Shared);
+        const TablePack pack(table.ReadHeader());
+        ASSERT_TRUE(table.File().Mapped());
+        const auto cut = [&] {
+            ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.kept)), 0);
+        };
+        try {
+            if (c.beforeTheWrite) {
+                cut();
+                FileOutput out(dir.Path() + "new.ZELT", FileOutput::Mode::Atomic);
+                pack.WriteTo(out, "new.ZELT");
+            } else {
+                StringOutput out;
+                pack.WriteTo(out, "new.ZELT");
+                cut();
+                pack.CheckWritten(out.Bytes(), "new.ZELT");
+            }
+            ADD_FAILURE() << "no error";
+        } catch (const ZeltError& error) {
+            EXPECT_EQ(CommandLineText(error),
+                      path + ": was cut short by another program while it was read");
+        }
+    }
 }
 
 TEST(MappedFile, ReleasedPagesReadTheFileAgain) {

@@ -207,6 +207,19 @@ std::string_view TablePack::IntendedText(std::uint32_t index) const {
 }
 
 void TablePack::WriteTo(Output& out, const std::string& path) const {
+    // A template cut short underneath reads as zeros past its new end, which the new table
+    // would carry, or cannot be written from at all (the system's copy of pages that are gone
+    // fails with EFAULT): the cut is told, not what it did to the output.
+    try {
+        WriteTable(out, path);
+    } catch (const ZeltError&) {
+        table_.CheckIntact();
+        throw;
+    }
+    table_.CheckIntact();
+}
+
+void TablePack::WriteTable(Output& out, const std::string& path) const {
     if (!changed_) {
         out.Write(table_.Bytes());
         return;
@@ -311,12 +324,12 @@ void TablePack::WriteTo(Output& out, const std::string& path) const {
         out.Write(IntendedText(i));
         out.Write({kNul, 1});
     }
-    table_.CheckIntact();
 }
 
 void TablePack::CheckWritten(std::string_view bytes, const std::string& path,
                              const std::function<void(std::string_view)>& done) const {
     const auto fail = [&](const std::string& what) {
+        table_.CheckIntact();  // a template cut short since the write differs for that alone
         return ZeltError::Bad(path, "reading the new table back " + what + "; it was not written");
     };
     if (!changed_) {

@@ -81,11 +81,13 @@ class TablePack {
     // The new table: the template's bytes as they are when nothing changed, else the template's
     // signature, count and entries over a pool that holds each distinct text once, in the order
     // of the entries that first have it. Throws ZeltError BadInput (naming path) when a text
-    // offset would pass 0x7FFFFFFF.
+    // offset would pass 0x7FFFFFFF, and ZeltError TableCut when the template was cut short
+    // underneath.
     void WriteTo(Output& out, const std::string& path) const;
     // Reads a written table back; throws ZeltError BadInput (naming path) unless it is the
-    // template's bytes (nothing changed) or gives every entry its hash and intended text. done,
-    // when given, is told of each range of bytes read and no longer needed.
+    // template's bytes (nothing changed) or gives every entry its hash and intended text, and
+    // TableCut instead when the template was cut short underneath. done, when given, is told of
+    // each range of bytes read and no longer needed.
     void CheckWritten(std::string_view bytes, const std::string& path,
                       const std::function<void(std::string_view)>& done = {}) const;
 
@@ -100,6 +102,8 @@ class TablePack {
     bool Claim(const TranslationRow& row, const TableEntry& entry, bool guarded, TextArena& arena,
                std::uint32_t& translated, bool& changed);
     std::string_view IntendedText(std::uint32_t index) const;
+    // WriteTo's bytes, as far as the template's can be read.
+    void WriteTable(Output& out, const std::string& path) const;
 
     // A translation's bytes; a null data: none.
     struct Text {
