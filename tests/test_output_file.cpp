@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,34 +110,50 @@ TEST(AtomicOutput, AProcessThatDiesBeforeCommitLeavesNothingBehind) {
 
 TEST(AtomicOutput, AnEndingSignalRemovesANamedTemporaryFile) {
     // Without /proc the output goes to a named temporary file, as on a file system without
-    // unnamed files; SIGTERM, as from kill or timeout, must not leave it behind.
-    TempToolDir dir;
-    const std::string folder = dir.Path() + "out";
-    const std::string target = dir.Write("out/new.ZELT", "old bytes");
-    constexpr int kCannotHideProc = 77;
-    constexpr int kNoNamedFile = 78;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
-            ::_exit(kCannotHideProc);
-        FileOutput out(target, FileOutput::Mode::Atomic);
-        out.Write(std::string(3 << 20, 'x'));
-        out.Flush();
-        if (FilesIn(folder) != 2) ::_exit(kNoNamedFile);
-        ::raise(SIGTERM);
-        ::_exit(0);
+    // unnamed files; a signal that ends the process must not leave it behind.
+    const struct {
+        const char* what;
+        int signal;
+    } cases[] = {
+        {"SIGTERM, as from kill or timeout", SIGTERM},
+        {"SIGXFSZ, from a write past the file-size limit (ulimit -f)", SIGXFSZ},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempToolDir dir;
+        const std::string folder = dir.Path() + "out";
+        const std::string target = dir.Write("out/new.ZELT", "old bytes");
+        constexpr int kCannotHideProc = 77;
+        constexpr int kNoNamedFile = 78;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+                ::_exit(kCannotHideProc);
+            FileOutput out(target, FileOutput::Mode::Atomic);
+            out.Write(std::string(3 << 20, 'x'));
+            out.Flush();
+            if (FilesIn(folder) != 2) ::_exit(kNoNamedFile);
+            if (c.signal == SIGXFSZ) {
+                const rlimit size{1 << 20, RLIM_INFINITY};
+                ::setrlimit(RLIMIT_FSIZE, &size);
+                out.Write("x");
+                out.Flush();
+            }
+            ::raise(c.signal);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotHideProc)
+            GTEST_SKIP() << "no mount namespace to hide /proc in";
+        ASSERT_FALSE(WIFEXITED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        EXPECT_EQ(FilesIn(folder), 1u);
+        EXPECT_EQ(ReadWholeFile(target), "old bytes");
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotHideProc)
-        GTEST_SKIP() << "no mount namespace to hide /proc in";
-    ASSERT_FALSE(WIFEXITED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    EXPECT_EQ(FilesIn(folder), 1u);
-    EXPECT_EQ(ReadWholeFile(target), "old bytes");
 }
 
 TEST(AtomicOutput, WritesIntoATargetThatIsNoRegularFile) {
