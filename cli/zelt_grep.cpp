@@ -1,7 +1,7 @@
 // zelt grep: the entries whose text, or label, matches a pattern, across tables and folders.
 #include <algorithm>
 #include <array>
-#include <new>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -109,7 +109,9 @@ std::uint64_t SearchTable(const StringTable& table, const std::string& path,
     const std::size_t slices =
         std::max<std::size_t>(1, (whole + kSliceEntries - 1) / kSliceEntries);
     std::vector<SliceResult> results(slices);
-    std::vector<std::optional<ZeltError>> errors(slices);
+    // Kept as thrown: to make an error of a slice's there and then could need the memory that
+    // other slices still hold, and fail once more on a thread that cannot pass it on.
+    std::vector<std::exception_ptr> errors(slices);
     RunJobs(
         slices, threads,
         [&](std::size_t s) {
@@ -121,10 +123,8 @@ std::uint64_t SearchTable(const StringTable& table, const std::string& path,
                 // A pattern of its own, so that threads never wait on one pattern's cache lock.
                 const TextSearch search(request.search);
                 results[s] = SearchSlice(table, path, request, search, begin, end);
-            } catch (const ZeltError& error) {
-                errors[s] = error;
-            } catch (const std::bad_alloc&) {
-                errors[s] = ZeltError::Of(ErrorKind::OutOfMemory, path);
+            } catch (...) {
+                errors[s] = std::current_exception();
             }
             return JobReport{};
         },
@@ -132,8 +132,13 @@ std::uint64_t SearchTable(const StringTable& table, const std::string& path,
     std::uint64_t count = 0;
     for (std::size_t s = 0; s < slices; ++s) {
         if (errors[s]) {
-            Fail(report, *errors[s]);
-            return count;
+            results = {};  // the lines found after the failure are not shown: their memory goes
+            try {
+                std::rethrow_exception(errors[s]);
+            } catch (const ZeltError& error) {
+                Fail(report, error);
+            }
+            return count;  // std::bad_alloc goes on to the table's job, which names the table
         }
         report.out += results[s].lines;
         count += results[s].count;
