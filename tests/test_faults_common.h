@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,7 +47,8 @@ inline void ExpectClosedAfterFailure(const RecordingView& view) {
 // Another process holding flock(operation) on path until this object is destroyed.
 class LockHolder {
   public:
-    LockHolder(const std::string& path, int operation) {
+    // Holds the lock until destroyed, or letGoAfterMs at most when that is not negative.
+    LockHolder(const std::string& path, int operation, int letGoAfterMs = -1) {
         int ready[2], release[2];
         if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
         pid_ = ::fork();
@@ -56,8 +58,8 @@ class LockHolder {
             const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
             const char held = fd >= 0 && ::flock(fd, operation | LOCK_NB) == 0 ? 1 : 0;
             (void)!::write(ready[1], &held, 1);
-            char ignored;
-            (void)!::read(release[0], &ignored, 1);
+            pollfd released{release[0], POLLIN, 0};
+            (void)::poll(&released, 1, letGoAfterMs);
             ::_exit(0);
         }
         ::close(ready[1]);

@@ -44,8 +44,8 @@ std::string CannotOpen(const std::string& path, const std::string& reason) {
     return "Cannot open file \"" + path + "\". " + reason;
 }
 
-std::unique_ptr<LockHolder> Hold(const std::string& path, int operation) {
-    auto holder = std::make_unique<LockHolder>(path, operation);
+std::unique_ptr<LockHolder> Hold(const std::string& path, int operation, int letGoAfterMs = -1) {
+    auto holder = std::make_unique<LockHolder>(path, operation, letGoAfterMs);
     EXPECT_TRUE(holder->Held()) << path;
     return holder;
 }
@@ -145,6 +145,13 @@ const FaultCase kCases[] = {
      [](const Scene&) { return "List index out of bounds (0)"; }, Export::Untouched},
     {"ListLockedForWritingByAnotherProcess",
      [](Scene& s) { return Hold(s.dir.ListPath(), LOCK_EX); },
+     [](const Scene& s) {
+         return CannotOpen(s.dir.ListPath(), "Resource temporarily unavailable");
+     },
+     Export::Untouched},
+    // The window's run is synchronous: it does not wait for a lock that will soon be let go.
+    {"ListLockedForAMomentFailsAtOnce",
+     [](Scene& s) { return Hold(s.dir.ListPath(), LOCK_EX, 2000); },
      [](const Scene& s) {
          return CannotOpen(s.dir.ListPath(), "Resource temporarily unavailable");
      },

@@ -7,11 +7,11 @@
 #include "parallel_parts.h"
 #include "zelt_error.h"
 
-void LabelDictionary::Load(const std::string& path) {
+void LabelDictionary::Load(const std::string& path, LockMode lock) {
     names_ = LabelNames();
     index_.Clear();
     path_ = path;
-    names_ = LabelNames::FromFile(path);
+    names_ = LabelNames::FromFile(path, lock);
 }
 
 void LabelDictionary::LoadBytes(std::string_view bytes, const std::string& path) {

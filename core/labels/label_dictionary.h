@@ -16,8 +16,9 @@ class LabelDictionary {
   public:
     // Reads the list file whole (shared lock, so no one writes it meanwhile, and closed again
     // once read) and splits it; the index is emptied. On failure the list is the fresh, empty
-    // one and ZeltError CannotOpen (or InputTooLarge, LabelListTooLarge) is thrown.
-    void Load(const std::string& path);
+    // one and ZeltError CannotOpen (or InputTooLarge, LabelListTooLarge) is thrown. lock says
+    // whether another program's exclusive lock fails the load at once or is waited out a while.
+    void Load(const std::string& path, LockMode lock = LockMode::SharedWaiting);
     // The same from bytes in memory; path only names the list in errors.
     void LoadBytes(std::string_view bytes, const std::string& path = {});
 

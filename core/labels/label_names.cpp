@@ -24,8 +24,8 @@ LabelNames::LabelNames(std::string_view bytes, const std::string& path) {
     Split(path);
 }
 
-LabelNames LabelNames::FromFile(const std::string& path) {
-    const MappedFile file(path, LockMode::SharedWaiting);
+LabelNames LabelNames::FromFile(const std::string& path, LockMode lock) {
+    const MappedFile file(path, lock);
     LabelNames names;
     names.CopyBytes(file.Bytes());
     if (file.Cut()) throw ZeltError::Of(ErrorKind::TableCut, path);

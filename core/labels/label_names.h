@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mapped_file.h"
+
 // The label-name list: the file's bytes up to its first NUL, and its lines as slices of them.
 // Lines keep their bytes exactly as stored; they are never decoded or trimmed. CR LF, a lone CR
 // and a lone LF each end one line; a line end at the very end opens no further line.
@@ -16,8 +18,10 @@ class LabelNames {
     // Splits a copy of bytes by the list's line rules. Text beyond what 32-bit slices can
     // address throws ZeltError LabelListTooLarge naming path.
     explicit LabelNames(std::string_view bytes, const std::string& path = {});
-    // The same over the file at path, read under a shared lock; the errors of MappedFile.
-    static LabelNames FromFile(const std::string& path);
+    // The same over the file at path, read under a shared lock; the errors of MappedFile. lock
+    // is Shared to fail at once on another program's exclusive lock, SharedWaiting to wait it
+    // out for a while.
+    static LabelNames FromFile(const std::string& path, LockMode lock = LockMode::SharedWaiting);
 
     std::size_t Count() const { return count_; }
     // Where a NUL byte ended the list before the end of its bytes: nothing after it is read.

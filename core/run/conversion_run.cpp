@@ -122,7 +122,9 @@ void RunSteps(ConversionView& view, LabelDictionary& labels, const std::string& 
     view.SetProgress(static_cast<std::int32_t>(kHeaderSize));
     view.ResetProgress(static_cast<std::int32_t>(table.Count()));
 
-    labels.Load(settings.labelListPath);
+    // The run is synchronous: a list another program holds fails it at once, where waiting
+    // would leave the window unanswering.
+    labels.Load(settings.labelListPath, LockMode::Shared);
     labels.BuildIndex(view);
 
     const std::string exportPath = settings.exportDirectory + ExportFileName(tablePath);
