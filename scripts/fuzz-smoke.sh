@@ -11,19 +11,24 @@ build_fuzzers
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-declare -A pids
+# Each run leaves its exit status in a file: a shell may no longer know the status of a child
+# that ended long before it is waited for ("not a child of this shell").
 for target in "${targets[@]}"; do
     cp -r "$corpus/$target" "$work/$target"
-    "$build/bin/$target" -max_total_time="$seconds" -max_len="${max_len[$target]}" -timeout=10 \
-        -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1 \
-        -artifact_prefix="$work/$target-" "$work/$target" >"$work/$target.log" 2>&1 &
-    pids[$target]=$!
+    {
+        status=0
+        "$build/bin/$target" -max_total_time="$seconds" -max_len="${max_len[$target]}" -timeout=10 \
+            -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1 \
+            -artifact_prefix="$work/$target-" "$work/$target" >"$work/$target.log" 2>&1 || status=$?
+        echo "$status" >"$work/$target.status"
+    } &
 done
+wait
 
 status=0
 for target in "${targets[@]}"; do
     ok=1
-    wait "${pids[$target]}" || ok=0
+    [[ $(cat "$work/$target.status" 2>/dev/null) == 0 ]] || ok=0
     collect_findings "$work" "$target" || ok=0
     if ((!ok)); then
         echo "fuzz-smoke: $target failed; the end of its log:" >&2
