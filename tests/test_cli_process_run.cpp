@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,6 +110,24 @@ std::optional<ProcessResult> RunZeltBoundByModes(const ToolDirFixture& tool,
     std::vector<std::string> command = {"--reuid=65534", "--regid=65534", "--clear-groups"};
     command.insert(command.end(), run.begin(), run.end());
     return RunInstalled(tool, "setpriv", command);
+}
+
+namespace {
+constexpr rlim_t kThreadlessStack = rlim_t{200} << 40;
+}  // namespace
+
+bool CanRefuseThreads() {
+    rlimit stack{};
+    return ::getrlimit(RLIMIT_STACK, &stack) == 0 &&
+           (stack.rlim_max == RLIM_INFINITY || stack.rlim_max >= kThreadlessStack);
+}
+
+ProcessResult RunZeltWithoutThreads(const ToolDirFixture& tool,
+                                    const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"--stack=" + std::to_string(kThreadlessStack) + ":",
+                                        tool.Path("zelt")};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunInstalled(tool, "prlimit", command);
 }
 
 std::string ExportEntry(const std::string& label, const std::string& text) {

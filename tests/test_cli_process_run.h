@@ -67,5 +67,13 @@ std::optional<ProcessResult> RunZeltBoundByModes(const ToolDirFixture& tool,
                                                  const std::string& program = "",
                                                  const std::string& home = "");
 
+// Whether RunZeltWithoutThreads can run here: the stack's hard limit must let it pass the
+// address space.
+bool CanRefuseThreads();
+// Runs zelt with a stack limit larger than the address space, so that no thread it starts can
+// get its stack: the system refuses every thread, as under a limit on tasks.
+ProcessResult RunZeltWithoutThreads(const ToolDirFixture& tool,
+                                    const std::vector<std::string>& arguments);
+
 // The export lines of one entry.
 std::string ExportEntry(const std::string& label, const std::string& text);

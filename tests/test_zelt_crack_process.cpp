@@ -456,11 +456,7 @@ TEST_F(ZeltCrackProcess, AppendingToAHashListOrAFifoIsRefused) {
 // larger than the address space) leaves the work to the threads it did start, the calling one
 // at least: the run is slower, not aborted.
 TEST_F(ZeltCrackProcess, ThreadsTheSystemRefusesLeaveTheWorkToTheOthers) {
-    constexpr rlim_t kStack = rlim_t{200} << 40;
-    rlimit stack{};
-    ASSERT_EQ(::getrlimit(RLIMIT_STACK, &stack), 0);
-    if (stack.rlim_max != RLIM_INFINITY && stack.rlim_max < kStack)
-        GTEST_SKIP() << "the stack's hard limit is below " << kStack;
+    if (!CanRefuseThreads()) GTEST_SKIP() << "the stack's hard limit is below the address space";
     tool.WriteFile("bob.hex", Hex("npc_bob_07") + "\n");
     tool.WriteFile("game/sub/b.zelt", MakeTable({{HashLabel("menu.start"), "Start"}}));
     std::string big = "menu.start\r\n";
@@ -485,9 +481,7 @@ TEST_F(ZeltCrackProcess, ThreadsTheSystemRefusesLeaveTheWorkToTheOthers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Strings arguments = {"--stack=" + std::to_string(kStack) + ":", tool.Path("zelt")};
-        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        const ProcessResult result = RunInstalled(tool, "prlimit", arguments);
+        const ProcessResult result = RunZeltWithoutThreads(tool, c.arguments);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.out.substr(0, result.out.find('\n')), c.firstLine);
     }

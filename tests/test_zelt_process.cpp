@@ -278,11 +278,7 @@ TEST_F(ZeltProcess, AnInstalledListBehindAClosedFolderIsNamed) {
 // A system that grants no further thread (a limit on tasks; here each thread's stack would be
 // larger than the address space) leaves the work to this thread: the output is the same.
 TEST_F(ZeltProcess, ThreadsTheSystemRefusesLeaveTheOutputWhole) {
-    constexpr rlim_t kStack = rlim_t{200} << 40;
-    rlimit stack{};
-    ASSERT_EQ(::getrlimit(RLIMIT_STACK, &stack), 0);
-    if (stack.rlim_max != RLIM_INFINITY && stack.rlim_max < kStack)
-        GTEST_SKIP() << "the stack's hard limit is below " << kStack;
+    if (!CanRefuseThreads()) GTEST_SKIP() << "the stack's hard limit is below the address space";
     // Enough entries for the export's chunks and the diff's slices, and a list long enough to be
     // split, to go to threads.
     std::vector<TextEntry> entries;
@@ -307,10 +303,7 @@ TEST_F(ZeltProcess, ThreadsTheSystemRefusesLeaveTheOutputWhole) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const ProcessResult threaded = RunZelt(tool, c.arguments);
-        std::vector<std::string> arguments = {"--stack=" + std::to_string(kStack) + ":",
-                                              tool.Path("zelt")};
-        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        const ProcessResult alone = RunInstalled(tool, "prlimit", arguments);
+        const ProcessResult alone = RunZeltWithoutThreads(tool, c.arguments);
         EXPECT_EQ(alone.exitCode, threaded.exitCode) << alone.err;
         EXPECT_EQ(alone.err, threaded.err);
         EXPECT_FALSE(threaded.out.empty());
