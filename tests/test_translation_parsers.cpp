@@ -48,7 +48,7 @@ TEST(TranslationParsers, EachBadFileEndsWithItsLineAndWhatIsWrong) {
         {"location without index", "csv", kHeader + "t.ZELT,Start,,,,,,\r\n",
          "tr.csv:2: location 't.ZELT' names no entry (expected FILE:INDEX)"},
         {"bad ID", "csv", kHeader + "t.ZELT:0,Start,,xyz,,,,\r\n",
-         "tr.csv:2: ID 'xyz' is not a label hash (8 hex digits)"},
+         "tr.csv:2: ID 'xyz' is not a label hash (up to 8 hex digits)"},
         {"target not UTF-8", "csv", kHeader + "t.ZELT:0,Start,\xC3\x28,,,,,\r\n",
          "tr.csv:2: the target is not valid UTF-8"},
         {"empty po", "po", "\n\n", "tr.po:1: the file is empty: expected PO entries"},
@@ -94,10 +94,10 @@ TEST(TranslationParsers, EachBadFileEndsWithItsLineAndWhatIsWrong) {
         {"json negative index", "json", "[{\"index\": -1}]",
          "tr.json:1: \"index\" must be a whole number from 0 to 4294967295"},
         {"json hash null", "json", "[{\"index\": 0, \"hash\": null}]",
-         "tr.json:1: \"hash\" must be 8 hex digits in quotes, or a whole number from 0 to "
+         "tr.json:1: \"hash\" must be up to 8 hex digits in quotes, or a whole number from 0 to "
          "4294967295"},
         {"json hash not hex", "json", "[{\"index\": 0, \"hash\": \"zz\"}]",
-         "tr.json:1: \"hash\" must be 8 hex digits in quotes, or a whole number from 0 to "
+         "tr.json:1: \"hash\" must be up to 8 hex digits in quotes, or a whole number from 0 to "
          "4294967295"},
         {"json lone surrogate", "json", "[{\"index\": 0, \"translation\": \"\\ud800x\"}]",
          "tr.json:1: does not parse: a lone surrogate in \\u escapes"},

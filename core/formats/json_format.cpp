@@ -158,7 +158,7 @@ class JsonReader {
     // The hash as the export writes it, 8 hex digits in a string, or as a number.
     std::uint32_t Hash() {
         static constexpr char kComplaint[] =
-            "\"hash\" must be 8 hex digits in quotes, or a whole number from 0 to 4294967295";
+            "\"hash\" must be up to 8 hex digits in quotes, or a whole number from 0 to 4294967295";
         if (Peek() == '"') {
             const std::string_view text = String(scratch_);
             if (const auto hash = ParseHash(text)) return *hash;
