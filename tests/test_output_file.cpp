@@ -198,6 +198,30 @@ TEST(AtomicOutput, WritesThroughALinkToStandardOutput) {
     EXPECT_TRUE(fs::is_symlink(link));
 }
 
+TEST(AtomicOutput, ALinkToAClosedDescriptorFailsAndStaysALink) {
+    // As for -o /dev/stdout with standard output closed: the link leads nowhere, and a new file
+    // renamed over it would replace the system's link.
+    constexpr int kClosed = 900;
+    ASSERT_EQ(::fcntl(kClosed, F_GETFD), -1);
+    TempToolDir dir;
+    const std::string direct = dir.Path() + "stdout";
+    const std::string chained = dir.Path() + "out.ZELT";
+    fs::create_symlink("/proc/self/fd/" + std::to_string(kClosed), direct);
+    fs::create_symlink("stdout", chained);
+    for (const std::string& link : {direct, chained}) {
+        SCOPED_TRACE(link);
+        try {
+            FileOutput out(link, FileOutput::Mode::Atomic);
+            out.Commit();
+            ADD_FAILURE() << "no error";
+        } catch (const ZeltError& error) {
+            EXPECT_EQ(CommandLineText(error), link + ": cannot write: Bad file descriptor");
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    EXPECT_EQ(fs::read_symlink(direct), "/proc/self/fd/" + std::to_string(kClosed));
+}
+
 TEST(AtomicOutput, FailuresNameTheTarget) {
     TempToolDir dir;
     const struct {
