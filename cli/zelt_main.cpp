@@ -2,10 +2,12 @@
 #include <thread>
 #include <vector>
 
+#include "standard_streams.h"
 #include "subcommand.h"
 #include "tool_directory.h"
 
 int main(int argc, char** argv) {
+    KeepStandardStreamsOpen();
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     CommandToolDirectory toolDirectory = ResolveCommandToolDirectory();
     const CommandContext context{std::move(toolDirectory.directory), stdout, stderr,

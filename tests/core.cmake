@@ -18,6 +18,7 @@ target_link_libraries(test_conversion_run PRIVATE zelt_run_fixtures)
 zelt_add_gtest(test_core_io
   ${CMAKE_CURRENT_LIST_DIR}/test_mapped_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_output_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/test_standard_streams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_string_table_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_zelt_error.cpp)
 target_link_libraries(test_core_io PRIVATE zelt_run_fixtures)

@@ -198,17 +198,22 @@ TEST(AtomicOutput, WritesThroughALinkToStandardOutput) {
     EXPECT_TRUE(fs::is_symlink(link));
 }
 
-TEST(AtomicOutput, ALinkToAClosedDescriptorFailsAndStaysALink) {
-    // As for -o /dev/stdout with standard output closed: the link leads nowhere, and a new file
-    // renamed over it would replace the system's link.
+TEST(AtomicOutput, ALinkToADescriptorThatTakesNoWritesFailsAndStaysALink) {
+    // As for -o /dev/stdout with standard output closed, or open only for reading: a new file
+    // renamed over the link would replace the system's link, and /dev/null behind it would
+    // take the bytes that the stream refuses.
     constexpr int kClosed = 900;
     ASSERT_EQ(::fcntl(kClosed, F_GETFD), -1);
+    const int readOnly = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(readOnly, 0);
     TempToolDir dir;
-    const std::string direct = dir.Path() + "stdout";
+    const std::string closed = dir.Path() + "stdout";
     const std::string chained = dir.Path() + "out.ZELT";
-    fs::create_symlink("/proc/self/fd/" + std::to_string(kClosed), direct);
+    const std::string toReadOnly = dir.Path() + "stdin";
+    fs::create_symlink("/proc/self/fd/" + std::to_string(kClosed), closed);
     fs::create_symlink("stdout", chained);
-    for (const std::string& link : {direct, chained}) {
+    fs::create_symlink("/proc/self/fd/" + std::to_string(readOnly), toReadOnly);
+    for (const std::string& link : {closed, chained, toReadOnly}) {
         SCOPED_TRACE(link);
         try {
             FileOutput out(link, FileOutput::Mode::Atomic);
@@ -219,7 +224,7 @@ TEST(AtomicOutput, ALinkToAClosedDescriptorFailsAndStaysALink) {
         }
         EXPECT_TRUE(fs::is_symlink(link));
     }
-    EXPECT_EQ(fs::read_symlink(direct), "/proc/self/fd/" + std::to_string(kClosed));
+    ::close(readOnly);
 }
 
 TEST(AtomicOutput, FailuresNameTheTarget) {

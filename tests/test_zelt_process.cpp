@@ -152,6 +152,37 @@ TEST_F(ZeltProcess, PackRefusesTheFileStandardOutputWritesTo) {
     }
 }
 
+// With standard output closed, no file the program opens may take its number: crack's own
+// descriptors would get the hits. A link like /dev/stdout then leads nowhere, and renaming over
+// it would replace it (a link of the test's own stands in for the system's).
+TEST_F(ZeltProcess, AClosedStandardOutputFailsItsWritesAndKeepsItsLink) {
+    tool.WriteFile("t.hex", "4028D5A9\n");  // the hash of a12
+    fs::create_symlink("/proc/self/fd/1", tool.Path("stdout"));
+    const struct {
+        std::vector<std::string> output;
+        std::string message;
+    } cases[] = {
+        {{}, "zelt: standard output: cannot write: Bad file descriptor\n"},
+        {{"-o", "stdout"}, "zelt: stdout: cannot write: Bad file descriptor\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> arguments = {"-c",
+                                              "exec \"$0\" \"$@\" >&-",
+                                              tool.Path("zelt"),
+                                              "crack",
+                                              "--pattern",
+                                              "a{d}",
+                                              "--hashes",
+                                              "t.hex"};
+        arguments.insert(arguments.end(), c.output.begin(), c.output.end());
+        const ProcessResult result = RunInstalled(tool, "sh", arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.err.starts_with(c.message)) << result.err;
+        EXPECT_TRUE(fs::is_symlink(tool.Path("stdout")));
+    }
+}
+
 TEST_F(ZeltProcess, AnOutputThatWouldReplaceAnInputIsRefused) {
     WriteTable("a.ZELT", "a");
     WriteTable("game/b.ZELT", "b");

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "standard_streams.h"
 #include "window_arguments.h"
 #include "zelt_application.h"
 
@@ -30,6 +31,7 @@ bool PrintedInformation(const std::variant<WindowOptions, WindowUsageError>& par
 }  // namespace
 
 int main(int argc, char** argv) {
+    KeepStandardStreamsOpen();
     if (PrintedInformation(ParseWindowArguments(Arguments(argc, argv)))) return 0;
     // The toolkit takes its own options (-platform, -display, ...) out of the arguments before
     // "--" only: what follows it is the FILE, also one named "-reverse" or "-style". What the

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 
+#include "standard_streams.h"
 #include "zelt_error.h"
 
 namespace {
@@ -104,25 +105,6 @@ std::string LinkUnderFreeName(int fd, const std::string& path) {
     return {};
 }
 
-// Whether path is a link, or a chain of them, into this process's descriptors (/dev/stdout is
-// one to /proc/self/fd/1) that leads nowhere because the descriptor is closed. Renaming a new
-// file over such a link would replace a link of the system's.
-bool LinksToClosedDescriptor(std::string path) {
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat link {};
-        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
-        char target[4096];
-        const ssize_t size = ::readlink(path.c_str(), target, sizeof target - 1);
-        if (size <= 0) return false;
-        std::string next(target, static_cast<std::size_t>(size));
-        if (next.front() != '/') next = DirectoryOf(path) + "/" + next;
-        for (const char* descriptors : {"/proc/self/fd/", "/proc/thread-self/fd/", "/dev/fd/"})
-            if (next.starts_with(descriptors)) return true;
-        path = std::move(next);
-    }
-    return false;
-}
-
 }  // namespace
 
 int StandardStreamOn(const struct stat& file) {
@@ -146,10 +128,12 @@ FileOutput::FileOutput(std::string path, Mode mode, std::optional<unsigned> newM
         fd_ = STDOUT_FILENO;
         return;
     }
+    // As /dev/stdout with standard output closed: renaming a new file over the link would
+    // replace a link of the system's, and writing there fails as writing to the stream does.
+    if (LeadsToUnwritableDescriptor(path_)) Fail(EBADF);
     // The target itself is only looked at: its mode carries over to the new file.
     struct stat target {};
     const bool exists = ::stat(path_.c_str(), &target) == 0;
-    if (!exists && errno == ENOENT && LinksToClosedDescriptor(path_)) Fail(EBADF);
     if (exists && S_ISDIR(target.st_mode)) Fail(EISDIR);
     if (exists && !S_ISREG(target.st_mode)) {
         // A device or a pipe (/dev/null, a FIFO) takes the bytes as they come: renaming a new
