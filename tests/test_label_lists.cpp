@@ -29,6 +29,9 @@ TEST(HashList, ReadsEightHexDigitsALineAndWritesThemBack) {
                             "0xFE96AC27\r\n0X0000000a\n",
                             "h"),
               (Hashes{0xFE96AC27u, 0xAu}));
+    // A lone CR ends a line too, as in the label list.
+    EXPECT_EQ(ParseHashList("FE96AC27\r0000000a\r\r\nffffffff\r", "h"),
+              (Hashes{0xFE96AC27u, 0xAu, 0xFFFFFFFFu}));
     EXPECT_EQ(HashListText(Hashes{0xFE96AC27u, 0xAu}), "FE96AC27\n0000000A\n");
     EXPECT_EQ(ParseHashList(HashListText(Hashes{0u, 0x80000000u}), "h"), (Hashes{0u, 0x80000000u}));
 }
@@ -41,6 +44,7 @@ TEST(HashList, NamesTheFirstLineThatIsNotAHash) {
         {"FE96AC27\nFE96AC2\n", "h:2: not a label hash of 8 hexadecimal digits: 'FE96AC2'"},
         {"FE96AC27 \n", "h:1: not a label hash of 8 hexadecimal digits: 'FE96AC27 '"},
         {"\n\n0xFE96AC2\n", "h:3: not a label hash of 8 hexadecimal digits: '0xFE96AC2'"},
+        {"FE96AC27\r\rFE96AC2\r\n", "h:3: not a label hash of 8 hexadecimal digits: 'FE96AC2'"},
         {"0xFE96AC270\n", "h:1: not a label hash of 8 hexadecimal digits: '0xFE96AC270'"},
         {"\xEF\xBB\xBF\xEF\xBB\xBF"
          "FE96AC27\n",

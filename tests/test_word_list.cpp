@@ -10,6 +10,7 @@
 
 namespace {
 
+// The line rule of the label list: CR LF, a lone CR and a lone LF each end one line.
 TEST(SplitWordList, OneWordALineWithBlankLinesSkipped) {
     const struct {
         std::string bytes;
@@ -18,7 +19,9 @@ TEST(SplitWordList, OneWordALineWithBlankLinesSkipped) {
         {"guard\nsmith\n", {"guard", "smith"}},
         {"guard\r\nsmith", {"guard", "smith"}},
         {"\n\r\nguard\n\n", {"guard"}},
-        {"a b\rc\n", {"a b\rc"}},
+        {"a b\rc\n", {"a b", "c"}},
+        {"guard\rsmith\r", {"guard", "smith"}},
+        {"guard\n\rsmith\r\r\nelder", {"guard", "smith", "elder"}},
         {"", {}},
         {"\xEF\xBB\xBFguard\n", {"guard"}},
         {"\xEF\xBB\xBF", {}},

@@ -1,6 +1,7 @@
 #include "hash_list.h"
 
 #include "label_hash.h"
+#include "text_lines.h"
 #include "utf8.h"
 #include "zelt_error.h"
 
@@ -24,13 +25,9 @@ std::string Shown(std::string_view line) {
 std::vector<std::uint32_t> ParseHashList(std::string_view bytes, const std::string& path) {
     std::vector<std::uint32_t> hashes;
     std::uint64_t number = 0;
-    bytes = WithoutBom(bytes);
-    while (!bytes.empty()) {
+    TextLines lines(WithoutBom(bytes));
+    for (std::string_view line; lines.Next(line);) {
         ++number;
-        const std::size_t end = bytes.find('\n');
-        std::string_view line = bytes.substr(0, end);
-        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-        if (line.ends_with('\r')) line.remove_suffix(1);
         if (line.empty()) continue;
         // The form that unnamed labels are shown in elsewhere: "0x" and the digits.
         const std::string_view shown = line;

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-// The hashes of a list's bytes, in the order given. LF or CR LF ends a line; empty lines are
-// skipped; digits may be of either case, with "0x" in front or not; a UTF-8 byte-order mark
-// at the start is skipped. Any other line throws ZeltError BadAtLine naming path
-// and the 1-based line.
+// The hashes of a list's bytes, in the order given. Lines end as in the label list (CR LF, a
+// lone CR or a lone LF); empty lines are skipped; digits may be of either case, with "0x" in front
+// or not; a UTF-8 byte-order mark at the start is skipped. Any other line throws ZeltError
+// BadAtLine naming path and the 1-based line.
 std::vector<std::uint32_t> ParseHashList(std::string_view bytes, const std::string& path);
 
 // "XXXXXXXX\n" per hash, in the order given.

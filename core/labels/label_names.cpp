@@ -7,17 +7,8 @@
 
 #include "mapped_file.h"
 #include "parallel_parts.h"
+#include "text_lines.h"
 #include "zelt_error.h"
-
-namespace {
-
-// True when a line begins at pos (0 < pos < size): after an LF, or after a CR that no LF
-// follows. CR LF, a lone CR and a lone LF each end one line.
-bool BeginsLine(const char* bytes, std::size_t pos) {
-    return bytes[pos - 1] == '\n' || (bytes[pos - 1] == '\r' && bytes[pos] != '\n');
-}
-
-}  // namespace
 
 LabelNames::LabelNames(std::string_view bytes, const std::string& path) {
     CopyBytes(bytes);
@@ -68,11 +59,10 @@ void LabelNames::Split(const std::string& path) {
         lines.reserve((end - pos) / 16);
         while (pos < end) {
             const std::size_t start = pos;
-            while (pos < n && bytes[pos] != '\r' && bytes[pos] != '\n') ++pos;
+            pos = LineEnd(bytes, pos, n);
             lines.push_back(
                 {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(pos - start)});
-            if (pos < n && bytes[pos] == '\r') ++pos;
-            if (pos < n && bytes[pos] == '\n') ++pos;
+            pos = AfterLineEnd(bytes, pos, n);
         }
         found[part] = std::move(lines);
     });

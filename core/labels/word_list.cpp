@@ -7,19 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text_lines.h"
 #include "utf8.h"
 
 std::vector<std::string> SplitWordList(std::string_view bytes) {
     std::vector<std::string> words;
-    bytes = WithoutBom(bytes);
-    while (!bytes.empty()) {
-        const std::size_t end = bytes.find('\n');
-        std::string_view line = bytes.substr(0, end);
-        if (line.ends_with('\r')) line.remove_suffix(1);
+    TextLines lines(WithoutBom(bytes));
+    for (std::string_view line; lines.Next(line);)
         if (!line.empty()) words.emplace_back(line);
-        if (end == std::string_view::npos) break;
-        bytes.remove_prefix(end + 1);
-    }
     return words;
 }
 

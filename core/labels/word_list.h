@@ -8,7 +8,8 @@
 
 #include "label_pattern.h"
 
-// The words of a list's bytes: LF or CR LF ends a line, blank lines are skipped.
+// The words of a list's bytes: lines end as in the label list (CR LF, a lone CR or a lone LF),
+// blank lines are skipped.
 std::vector<std::string> SplitWordList(std::string_view bytes);
 
 // The name {w:NAME} picks a list by: the file name without its folder and its last extension.
