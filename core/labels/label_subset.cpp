@@ -8,14 +8,10 @@
 
 #include "hash_set.h"
 #include "label_hash.h"
+#include "text_lines.h"
 #include "zelt_error.h"
 
 namespace {
-
-// Whether a line begins at at (0 < at < size): right after LF, or after a CR that no LF follows.
-bool LineBeginsAt(std::string_view list, std::size_t at) {
-    return list[at - 1] == '\n' || (list[at - 1] == '\r' && list[at] != '\n');
-}
 
 // What one slice of the list found: the earliest place of each wanted hash in it, and where its
 // last line begins.
@@ -28,22 +24,17 @@ SliceFinds SplitAndHash(std::string_view list, std::size_t begin, std::size_t en
                         const HashSet& wanted) {
     SliceFinds finds;
     for (std::size_t at = begin; at < end;) {
-        std::size_t stop = at;
-        while (stop < list.size() && list[stop] != '\r' && list[stop] != '\n') ++stop;
+        const std::size_t stop = LineEnd(list.data(), at, list.size());
         const std::uint32_t hash = HashLabel(list.substr(at, stop - at));
         if (wanted.Contains(hash)) finds.hits.emplace_back(hash, at);
         finds.lastLine = at;
-        if (stop < list.size() && list[stop] == '\r') ++stop;
-        if (stop < list.size() && list[stop] == '\n') ++stop;
-        at = stop;
+        at = AfterLineEnd(list.data(), stop, list.size());
     }
     return finds;
 }
 
 std::string_view LineAt(std::string_view list, std::size_t at) {
-    std::size_t stop = at;
-    while (stop < list.size() && list[stop] != '\r' && list[stop] != '\n') ++stop;
-    return list.substr(at, stop - at);
+    return list.substr(at, LineEnd(list.data(), at, list.size()) - at);
 }
 
 }  // namespace
@@ -66,7 +57,7 @@ LabelSubset::LabelSubset(std::string_view list, std::vector<std::uint32_t> hashe
     starts[0] = 0;
     for (std::size_t s = 1; s < slices; ++s) {
         std::size_t at = std::max(list.size() * s / slices, starts[s - 1] + 1);
-        while (at < list.size() && !LineBeginsAt(list, at)) ++at;
+        while (at < list.size() && !BeginsLine(list.data(), at)) ++at;
         starts[s] = std::min(at, list.size());
     }
     std::vector<SliceFinds> finds(slices);
