@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <system_error>
 
@@ -101,13 +102,11 @@ struct Pattern {
 std::optional<std::vector<WordList>> LoadWordLists(const std::vector<std::string>& paths,
                                                    const CommandContext& context) {
     std::vector<WordList> lists;
-    for (const std::string& path : paths) {
-        LoadedWordList loaded = LoadWordList(path);
-        if (!loaded.error.empty()) {
-            Print(context.err, "zelt: " + path + ": " + loaded.error + "\n");
-            return std::nullopt;
-        }
-        lists.push_back(std::move(loaded.list));
+    try {
+        for (const std::string& path : paths) lists.push_back(LoadWordList(path));
+    } catch (const ZeltError& error) {
+        Print(context.err, ErrorLine(error));
+        return std::nullopt;
     }
     return lists;
 }
@@ -140,17 +139,27 @@ std::optional<std::vector<Pattern>> ParsePatterns(const std::vector<std::string>
     return patterns;
 }
 
-// The target hashes: those of the hash list, or the unnamed ones of the tables.
 // The hashes to search for, and the files they were read from.
 struct Targets {
     std::vector<std::uint32_t> hashes;
     std::vector<std::string> read;
 };
 
+// The hashes of the list at path. A stream that outgrows memory before the cap fails named, as
+// any other input does.
+std::vector<std::uint32_t> ReadHashList(const std::string& path) {
+    try {
+        return ParseHashList(ReadWholeFile(path, LockMode::Shared), path);
+    } catch (const std::bad_alloc&) {
+        throw ZeltError::Of(ErrorKind::OutOfMemory, path);
+    }
+}
+
+// The target hashes: those of the hash list, or the unnamed ones of the tables.
 std::optional<Targets> LoadTargets(const ParsedOptions& options, const CommandContext& context) {
     if (const std::optional<std::string> path = options.Value("hashes")) {
         try {
-            return Targets{ParseHashList(ReadWholeFile(*path, LockMode::Shared), *path), {*path}};
+            return Targets{ReadHashList(*path), {*path}};
         } catch (const ZeltError& error) {
             Print(context.err, ErrorLine(error));
             return std::nullopt;

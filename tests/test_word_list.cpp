@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "zelt_error.h"
+
 namespace {
 
 // The line rule of the label list: CR LF, a lone CR and a lone LF each end one line.
@@ -60,25 +62,32 @@ class LoadWordListTest : public testing::Test {
 };
 
 TEST_F(LoadWordListTest, ReadsTheWordsUnderTheBaseName) {
-    const LoadedWordList loaded = LoadWordList(Write("names.txt", "guard\r\nsmith\r\n"));
-    EXPECT_EQ(loaded.error, "");
-    EXPECT_EQ(loaded.list.name, "names");
-    EXPECT_EQ(loaded.list.words, (std::vector<std::string>{"guard", "smith"}));
+    const WordList list = LoadWordList(Write("names.txt", "guard\r\nsmith\r\n"));
+    EXPECT_EQ(list.name, "names");
+    EXPECT_EQ(list.words, (std::vector<std::string>{"guard", "smith"}));
 }
 
+// Each error names the list as zelt shows it, "FILE: message". An input that is no regular
+// file is read up to the cap, as every other input is.
 TEST_F(LoadWordListTest, RefusesWhatIsNoWordList) {
     const struct {
         std::string path;
-        const char* error;
+        std::string message;
     } cases[] = {
         {dir_ + "/missing.txt", "cannot open word list: No such file or directory"},
         {dir_, "is a directory, not a word list"},
         {Write("empty.txt", ""), "no words in the list"},
         {Write("blank.txt", "\r\n\n"), "no words in the list"},
+        {"/dev/zero", "larger than 1 MiB, the limit for input that is not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(LoadWordList(c.path).error, c.error);
+        try {
+            (void)LoadWordList(c.path, std::uint64_t{1} << 20);
+            ADD_FAILURE() << "no error";
+        } catch (const ZeltError& error) {
+            EXPECT_EQ(CommandLineText(error), c.path + ": " + c.message);
+        }
     }
 }
 

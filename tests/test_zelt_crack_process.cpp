@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "address_cap.h"
 #include "label_hash.h"
 #include "string_table_writer.h"
 #include "test_cli_process_run.h"
@@ -449,6 +450,27 @@ TEST_F(ZeltCrackProcess, AppendingToAHashListOrAFifoIsRefused) {
     }
     EXPECT_EQ(tool.ReadFile("quit.hex"), Hex("menu.quit") + "\n");
     EXPECT_FALSE(tool.Exists("fifo.bak"));
+}
+
+// A word or hash list without end (/dev/zero) is read no further than memory allows: under a
+// cap on the address space the run fails at once, naming the list, and writes nothing.
+TEST_F(ZeltCrackProcess, AnEndlessListFailsNamedWhereMemoryEnds) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address cap";
+    tool.WriteFile("good.hex", "FE96AC27\n");
+    const Strings cases[] = {
+        {"--words", "/dev/zero", "--pattern", "x{w}", "--hashes", "good.hex"},
+        {"--words", "names.txt", "--pattern", "x{w}", "--hashes", "/dev/zero"},
+    };
+    for (const Strings& c : cases) {
+        SCOPED_TRACE(c[1] + " " + c[5]);
+        Strings arguments = {"--as=" + std::to_string(kOneGiB / 4), tool.Path("zelt"), "crack",
+                             "-o", "out.txt"};
+        arguments.insert(arguments.end(), c.begin(), c.end());
+        const ProcessResult result = RunInstalled(tool, "prlimit", arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "zelt: /dev/zero: out of memory\n");
+        EXPECT_FALSE(tool.Exists("out.txt"));
+    }
 }
 
 // A system that grants no further thread (a limit on tasks; here every thread's stack would be

@@ -1,14 +1,11 @@
 #include "word_list.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
+#include <new>
 
 #include "text_lines.h"
 #include "utf8.h"
+#include "zelt_error.h"
 
 std::vector<std::string> SplitWordList(std::string_view bytes) {
     std::vector<std::string> words;
@@ -26,37 +23,24 @@ std::string WordListName(std::string_view path) {
     return std::string(path);
 }
 
-LoadedWordList LoadWordList(const std::string& path) {
-    LoadedWordList loaded;
-    loaded.list.name = WordListName(path);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        loaded.error = std::string("cannot open word list: ") + std::strerror(errno);
-        return loaded;
+WordList LoadWordList(const std::string& path, std::uint64_t streamCap) {
+    WordList list{WordListName(path), {}};
+    try {
+        const MappedFile file(path, LockMode::Shared, streamCap);
+        list.words = SplitWordList(file.Bytes());
+        if (file.Cut()) throw ZeltError::Of(ErrorKind::TableCut, path);
+    } catch (const ZeltError& error) {
+        // The texts users know for a list that cannot be opened, in place of the general ones.
+        if (error.kind() != ErrorKind::CannotOpen) throw;
+        const int reason = error.facts().error;
+        if (reason == EISDIR) throw ZeltError::Bad(path, "is a directory, not a word list");
+        throw ZeltError::Bad(
+            path, "cannot open word list: " + (reason == EWOULDBLOCK
+                                                   ? std::string("another program has it locked")
+                                                   : ReasonText(reason)));
+    } catch (const std::bad_alloc&) {
+        throw ZeltError::Of(ErrorKind::OutOfMemory, path);
     }
-    struct stat info {};
-    std::string bytes;
-    if (::fstat(fd, &info) != 0) {
-        loaded.error = std::string("cannot read word list: ") + std::strerror(errno);
-    } else if (S_ISDIR(info.st_mode)) {
-        loaded.error = "is a directory, not a word list";
-    } else {
-        char buffer[1 << 16];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got > 0) {
-                bytes.append(buffer, static_cast<std::size_t>(got));
-            } else if (got == 0) {
-                break;
-            } else if (errno != EINTR) {
-                loaded.error = std::string("cannot read word list: ") + std::strerror(errno);
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    if (!loaded.error.empty()) return loaded;
-    loaded.list.words = SplitWordList(bytes);
-    if (loaded.list.words.empty()) loaded.error = "no words in the list";
-    return loaded;
+    if (list.words.empty()) throw ZeltError::Bad(path, "no words in the list");
+    return list;
 }
