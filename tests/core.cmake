@@ -24,6 +24,7 @@ zelt_add_gtest(test_core_io
 target_link_libraries(test_core_io PRIVATE zelt_run_fixtures)
 zelt_add_gtest(test_label_pattern ${CMAKE_CURRENT_LIST_DIR}/test_label_pattern.cpp)
 zelt_add_gtest(test_word_list ${CMAKE_CURRENT_LIST_DIR}/test_word_list.cpp)
+zelt_add_gtest(test_text_lines ${CMAKE_CURRENT_LIST_DIR}/test_text_lines.cpp)
 zelt_add_gtest(test_label_search ${CMAKE_CURRENT_LIST_DIR}/test_label_search.cpp)
 # The coverage report of a label list, and the lists around the search.
 zelt_add_gtest(test_label_report ${CMAKE_CURRENT_LIST_DIR}/test_label_report.cpp

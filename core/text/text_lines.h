@@ -4,12 +4,28 @@
 // editor saved with old Mac line ends reads the same in each: CR LF, a lone CR and a lone LF
 // each end one line, and a line end at the very end opens no further line.
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // Where the line that begins at pos ends: at the first CR or LF from pos on, else at size.
 // Inline, as are the others: lists of millions of lines are split with them.
 inline std::size_t LineEnd(const char* bytes, std::size_t pos, std::size_t size) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time: a byte of lf or cr is zero where the text has that byte. The
+        // test for a zero byte flags a byte after a true zero falsely at times, never before
+        // one, so the lowest flag is the first line-end byte.
+        constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = kOnes << 7;
+        for (; pos + 8 <= size; pos += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes + pos, 8);
+            const std::uint64_t lf = word ^ (kOnes * '\n'), cr = word ^ (kOnes * '\r');
+            const std::uint64_t found = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
+            if (found != 0) return pos + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        }
+    }
     while (pos < size && bytes[pos] != '\r' && bytes[pos] != '\n') ++pos;
     return pos;
 }
