@@ -2,6 +2,7 @@
 
 #include "bench_data.h"
 #include "label_dictionary.h"
+#include "word_list.h"
 
 namespace {
 
@@ -32,5 +33,22 @@ void BM_LoadListFile(benchmark::State& state) {
     RemoveTree(dir);
 }
 BENCHMARK(BM_LoadListFile)->Arg(500000)->Unit(benchmark::kMillisecond);
+
+// Reading a word list of a million words for {w}: mapping it, splitting its lines and keeping
+// each word once.
+void BM_LoadWordList(benchmark::State& state) {
+    const std::string dir = MakeTempToolDirectory();
+    const std::string path = dir + "words.txt";
+    const std::string bytes = ListBytes(GenerateNames(static_cast<std::size_t>(state.range(0))));
+    WriteFile(path, bytes);
+    for (auto _ : state) {
+        const auto list = LoadWordList(path);
+        benchmark::DoNotOptimize(&list);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+    RemoveTree(dir);
+}
+BENCHMARK(BM_LoadWordList)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

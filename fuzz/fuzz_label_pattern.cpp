@@ -19,8 +19,8 @@ namespace {
 constexpr std::uint64_t kSearchUpTo = 4096;
 
 const std::vector<WordList>& Lists() {
-    static const std::vector<WordList> lists = {{"names", {"Bob", "al", "ZED", "al"}},
-                                                {"x", {"", "{", "?l"}}};
+    static const std::vector<WordList> lists = {WordList::Of("names", {"Bob", "al", "ZED", "al"}),
+                                                WordList::Of("x", {"", "{", "?l"})};
     return lists;
 }
 

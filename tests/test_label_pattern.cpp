@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "reference_labels.h"
+#include "search_plan.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ std::vector<std::string> AnyDigits() {
     return out;
 }
 
-const std::vector<WordList> kLists = {{"names", {"Bob", "al", "Bob"}}, {"places", {"rome", "al"}}};
+const std::vector<WordList> kLists = {WordList::Of("names", {"Bob", "al", "Bob"}),
+                                      WordList::Of("places", {"rome", "al"})};
 
 struct CandidateCase {
     const char* pattern;
@@ -83,8 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
         CandidateCase{"{0-0}{007-007}", {}, {"0007"}},
         CandidateCase{"{w}", kLists, {"Bob", "al", "rome"}},
         CandidateCase{"{w:places}", kLists, {"rome", "al"}},
-        CandidateCase{"{w}.{w}", {{"one", {"a", "b"}}}, {"a.a", "a.b", "b.a", "b.b"}},
-        CandidateCase{"{w:list}", {{"list", {"x"}}, {"list", {"y", "x"}}}, {"x", "y"}},
+        CandidateCase{"{w}.{w}", {WordList::Of("one", {"a", "b"})}, {"a.a", "a.b", "b.a", "b.b"}},
+        CandidateCase{"{w:list}",
+                      {WordList::Of("list", {"x"}), WordList::Of("list", {"y", "x"})},
+                      {"x", "y"}},
         CandidateCase{"{a|b}{0-1}?d",
                       {},
                       {"a00", "a01", "a02", "a03", "a04", "a05", "a06", "a07", "a08", "a09",
@@ -154,6 +158,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ErrorCase>& info) {
         return "Case" + std::to_string(info.index);
     });
+
+// A list of millions of words is held once: the slots of its placeholders, and those of the
+// search plan made of them, read the list's own bytes; lists merged for {w}, one merge.
+TEST(LabelPattern, WordSlotsShareTheWordsOfTheirList) {
+    NumberText scratch;
+    const auto at = [&](const LabelSlot& slot) { return slot.Element(0, scratch).data(); };
+    const std::vector<WordList> one = {WordList::Of("names", {"bob", "al"})};
+    const ParsedLabelPattern parsed = ParseLabelPattern("{w}_{w:names}", one);
+    ASSERT_FALSE(parsed.error);
+    const LabelSearchPlan plan = PlanLabelSearch(parsed.pattern, 1);
+    ASSERT_EQ(plan.slots.size(), 3u);
+    const char* const words = (*one[0].words)[0].data();
+    for (const LabelSlot* slot :
+         {&parsed.pattern.slots[0], &parsed.pattern.slots[2], &plan.slots[0], &plan.slots[2]})
+        EXPECT_EQ(at(*slot), words);
+
+    const ParsedLabelPattern merged = ParseLabelPattern("{w}.{w}", kLists);
+    ASSERT_FALSE(merged.error);
+    EXPECT_EQ(at(merged.pattern.slots[0]), at(merged.pattern.slots[2]));
+}
 
 TEST(LabelPattern, PlainWordPlaceholderNeedsAList) {
     const ParsedLabelPattern parsed = ParseLabelPattern("x{w}", {});

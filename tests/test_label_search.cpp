@@ -98,7 +98,7 @@ TEST(SearchLabels, KeepsTheSmallestNamesUpToTheLimitAndTellsOfMore) {
 TEST(SearchLabels, SpellingsThatDifferOnlyInCaseAreOneName) {
     // A-Z hash as a-z, also when walked back: every spelling hits, and one is kept, the one
     // with lower case where the spellings first differ.
-    const std::vector<WordList> lists = {{"names", {"Item", "ITEM", "iTem"}}};
+    const std::vector<WordList> lists = {WordList::Of("names", {"Item", "ITEM", "iTem"})};
     const struct {
         std::string pattern;
         std::vector<std::string> names;
@@ -136,8 +136,8 @@ TEST(SearchLabels, SpellingsThatDifferOnlyInCaseAreOneName) {
 // Patterns whose plan takes each path: digit blocks split up, number ranges too large to
 // write out, words of several lengths, a lone literal, the empty tail and the empty prefix.
 TEST(SearchLabels, AgreesWithThePlainSearchOnEveryPathOfThePlan) {
-    const std::vector<WordList> lists = {{"names", {"Bob", "al", "ZED", "kay_"}},
-                                         {"places", {"rome", "al", "Oslo"}}};
+    const std::vector<WordList> lists = {WordList::Of("names", {"Bob", "al", "ZED", "kay_"}),
+                                         WordList::Of("places", {"rome", "al", "Oslo"})};
     const char* patterns[] = {"x{0-99999}",   "{d5}y",      "{w}_{d}",     "fixed",
                               "{w:places}?d", "?a{w}{1-3}", "a{0-70000}b", "{d2}{w}.{w:names}"};
     for (const char* text : patterns) {
@@ -161,7 +161,7 @@ TEST(SearchLabels, AgreesWithThePlainSearchOnEveryPathOfThePlan) {
 // Random small patterns and targets, some planted from the candidates, at every split and on
 // one thread and several.
 TEST(SearchLabels, AgreesWithThePlainSearchOnRandomPatterns) {
-    const std::vector<WordList> lists = {{"w", {"a", "Bc", "dEf", "x_y", "Q"}}};
+    const std::vector<WordList> lists = {WordList::Of("w", {"a", "Bc", "dEf", "x_y", "Q"})};
     const char* pieces[] = {"_",        "Ab",     "?d",  "?l",   "?u",
                             "{x|Yz|0}", "{0-12}", "{w}", "{d1}", "{7-7}"};
     std::mt19937 random(2024);
@@ -193,7 +193,8 @@ TEST(SearchLabels, AgreesWithThePlainSearchOnRandomPatterns) {
 // A table's unnamed hashes, a few of them planted from the pattern: the chosen plan on every
 // core recovers each planted name, reports only true hits and counts every candidate.
 TEST(SearchLabels, RecoversPlantedNamesFromAGeneratedTable) {
-    const std::vector<WordList> lists = {{"names", {"guard", "Smith", "elder", "child"}}};
+    const std::vector<WordList> lists = {
+        WordList::Of("names", {"guard", "Smith", "elder", "child"})};
     const LabelPattern pattern = Parse("NPC_{w:names}_?l?l?l{d2}", lists);
     std::mt19937 random(99);
     std::vector<std::uint32_t> table;

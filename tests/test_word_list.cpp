@@ -2,15 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "zelt_error.h"
 
 namespace {
+
+std::vector<std::string> Words(const StringPack& pack) {
+    std::vector<std::string> words;
+    for (std::size_t k = 0; k < pack.Size(); ++k) words.emplace_back(pack[k]);
+    return words;
+}
 
 // The line rule of the label list: CR LF, a lone CR and a lone LF each end one line.
 TEST(SplitWordList, OneWordALineWithBlankLinesSkipped) {
@@ -27,11 +36,32 @@ TEST(SplitWordList, OneWordALineWithBlankLinesSkipped) {
         {"", {}},
         {"\xEF\xBB\xBFguard\n", {"guard"}},
         {"\xEF\xBB\xBF", {}},
+        {"bob\nal\nbob\r\nAl\ral\n", {"bob", "al", "Al"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
-        EXPECT_EQ(SplitWordList(c.bytes), c.words);
+        EXPECT_EQ(Words(SplitWordList(c.bytes)), c.words);
     }
+}
+
+// Enough words that the table of those kept wraps around and its hashes share places: each
+// word still comes once, at its first place, and MaxLength is the longest.
+TEST(SplitWordList, KeepsEachOfManyWordsOnceInTheirOrder) {
+    std::mt19937 random(7);
+    std::string bytes;
+    std::vector<std::string> expected;
+    std::unordered_set<std::string> seen;
+    std::size_t longest = 0;
+    for (int k = 0; k < 50000; ++k) {
+        std::string word = "w" + std::to_string(random() % 20000);
+        word.append(random() % 3, 'x');
+        bytes += word + (k % 2 == 0 ? "\n" : "\r\n");
+        if (seen.insert(word).second) expected.push_back(word);
+        longest = std::max(longest, word.size());
+    }
+    const StringPack pack = SplitWordList(bytes);
+    EXPECT_EQ(Words(pack), expected);
+    EXPECT_EQ(pack.MaxLength(), longest);
 }
 
 TEST(WordListName, IsTheFileNameWithoutFolderAndExtension) {
@@ -64,7 +94,7 @@ class LoadWordListTest : public testing::Test {
 TEST_F(LoadWordListTest, ReadsTheWordsUnderTheBaseName) {
     const WordList list = LoadWordList(Write("names.txt", "guard\r\nsmith\r\n"));
     EXPECT_EQ(list.name, "names");
-    EXPECT_EQ(list.words, (std::vector<std::string>{"guard", "smith"}));
+    EXPECT_EQ(Words(*list.words), (std::vector<std::string>{"guard", "smith"}));
 }
 
 // Each error names the list as zelt shows it, "FILE: message". An input that is no regular

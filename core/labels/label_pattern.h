@@ -23,16 +23,24 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// A word list as the pattern sees it: its base name and its words.
+#include "string_pack.h"
+
+// A word list as the pattern sees it: its base name and its words, which the slots of its
+// placeholders share.
 struct WordList {
     std::string name;
-    std::vector<std::string> words;
+    std::shared_ptr<const StringPack> words;  // each word once, in the list's order
+
+    // A list of the given words, for lists made in code.
+    static WordList Of(std::string name, std::initializer_list<std::string_view> words);
 };
 
 // Room for one number of a number slot.
@@ -44,10 +52,12 @@ class LabelSlot {
     // The strings in order, each kept once (at its first place). Must not be empty.
     static LabelSlot FromStrings(std::span<const std::string_view> strings);
     static LabelSlot FromStrings(const std::vector<std::string>& strings);
+    // The strings of pack, shared with it rather than copied. Must not be empty.
+    static LabelSlot FromPack(std::shared_ptr<const StringPack> pack);
     // The numbers first..last, zero-padded to width digits (0: no padding).
     static LabelSlot FromNumbers(std::uint64_t first, std::uint64_t last, unsigned width);
 
-    std::uint64_t Size() const { return numbers_ ? last_ - first_ + 1 : ends_.size() - 1; }
+    std::uint64_t Size() const { return numbers_ ? last_ - first_ + 1 : count_; }
     bool IsNumbers() const { return numbers_; }
     std::uint64_t First() const { return first_; }
     std::uint64_t Last() const { return last_; }
@@ -58,15 +68,19 @@ class LabelSlot {
     // points into.
     std::string_view Element(std::uint64_t index, NumberText& scratch) const {
         if (numbers_) return WriteNumber(first_ + index, scratch);
-        return std::string_view(bytes_).substr(ends_[index], ends_[index + 1] - ends_[index]);
+        return {bytes_ + ends_[index], ends_[index + 1] - ends_[index]};
     }
 
   private:
     std::string_view WriteNumber(std::uint64_t value, NumberText& scratch) const;
 
     bool numbers_ = false;
-    std::string bytes_;              // the strings back to back
-    std::vector<std::size_t> ends_;  // string k is bytes_[ends_[k], ends_[k + 1])
+    // The strings, shared by the copies of the slot (a search plan holds its own), and the
+    // pack's bytes and ends for Element, which reads them for every candidate.
+    std::shared_ptr<const StringPack> strings_;
+    const char* bytes_ = nullptr;
+    const std::size_t* ends_ = nullptr;
+    std::uint64_t count_ = 0;
     std::uint64_t first_ = 0, last_ = 0;
     unsigned width_ = 0;
     std::size_t max_length_ = 0;

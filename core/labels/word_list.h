@@ -5,14 +5,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "label_pattern.h"
 #include "mapped_file.h"
 
-// The words of a list's bytes: lines end as in the label list (CR LF, a lone CR or a lone LF),
-// blank lines are skipped.
-std::vector<std::string> SplitWordList(std::string_view bytes);
+// The words of a list's bytes, each once, at its first place: lines end as in the label list (CR
+// LF, a lone CR or a lone LF), blank lines are skipped, and so is a UTF-8 byte-order mark at the
+// start. source, when given, is the file whose bytes these are: the pages read are let go as the
+// split goes on, so that a large list is not held twice, as a file and as words.
+StringPack SplitWordList(std::string_view bytes, const MappedFile* source = nullptr);
 
 // The name {w:NAME} picks a list by: the file name without its folder and its last extension.
 std::string WordListName(std::string_view path);
