@@ -269,7 +269,8 @@ void ReadRows(CsvReader& reader, const Columns& columns, const std::string& path
             row.hash = ParseHash(id);
             if (!row.hash)
                 throw ZeltError::BadAtLine(
-                    path, line, "ID '" + std::string(id) + "' is not a label hash (up to 8 hex digits)");
+                    path, line,
+                    "ID '" + std::string(id) + "' is not a label hash (up to 8 hex digits)");
         } else {
             row.source = CsvUnguarded(fields[columns.source]);
         }
