@@ -1,16 +1,13 @@
 #include "label_search.h"
 
 #include <algorithm>
-#include <iterator>
-#include <map>
 #include <memory>
-#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 
 #include "hash_inverse.h"
+#include "hit_table.h"
 #include "label_hash.h"
 #include "search_plan.h"
 #include "state_set.h"
@@ -22,74 +19,15 @@ using namespace label_hash_steps;
 // Table lookups and inserts go in batches of this many, their lines prefetched first.
 constexpr std::uint64_t kBatch = 32;
 
-// The hits one thread found: per hash its count and its smallest distinct names.
-class HitCollector {
-  public:
-    explicit HitCollector(std::size_t max_per_hash)
-        : keep_(max_per_hash == 0 ? 0 : max_per_hash + 1) {}
-
-    void Add(std::uint32_t hash, std::string name, std::uint64_t hits = 1) {
-        Bucket& bucket = buckets_[hash];
-        bucket.hits += hits;
-        Names& names = bucket.names;
-        if (const auto same = names.find(name); same != names.end()) {
-            // Byte order puts a-z after A-Z: the greater spelling is the lower-case one.
-            if (*same < name) {
-                auto node = names.extract(same);
-                node.value() = std::move(name);
-                names.insert(std::move(node));
-            }
-            return;
-        }
-        if (keep_ != 0 && names.size() >= keep_) {
-            if (!FoldedLess(name, *names.rbegin())) return;
-            names.erase(std::prev(names.end()));
-        }
-        names.insert(std::move(name));
-    }
-
-    void MergeFrom(HitCollector& other) {
-        for (auto& [hash, bucket] : other.buckets_) {
-            auto name = bucket.names.begin();
-            Add(hash, name == bucket.names.end() ? std::string() : *name, bucket.hits);
-            for (++name; name != bucket.names.end(); ++name) Add(hash, *name, 0);
-        }
-    }
-
-    std::vector<LabelHashHits> Take(std::size_t max_per_hash) {
-        std::vector<LabelHashHits> hashes;
-        for (auto& [hash, bucket] : buckets_) {
-            LabelHashHits hits{hash, bucket.hits, {}, false};
-            for (const std::string& name : bucket.names) {
-                if (max_per_hash != 0 && hits.names.size() == max_per_hash) {
-                    hits.more = true;
-                    break;
-                }
-                hits.names.push_back(name);
-            }
-            hashes.push_back(std::move(hits));
-        }
-        return hashes;
-    }
-
-  private:
-    using Names = std::set<std::string, FoldedNameLess>;
-    struct Bucket {
-        std::uint64_t hits = 0;
-        Names names;
-    };
-    std::size_t keep_;  // max_per_hash + 1, so that one more name tells of the rest; 0: all
-    std::map<std::uint32_t, Bucket> buckets_;
-};
-
-// One search: the plan, the tables and the shared work counters; Worker runs on each thread.
+// One search: the plan, the tables, the hits and the shared work counters.
 class Search {
   public:
     Search(const LabelPattern& pattern, std::span<const std::uint32_t> targets,
            const LabelSearchOptions& options)
         : options_(options),
           targets_(targets.begin(), targets.end()),
-          plan_(PlanLabelSearch(pattern, Distinct(targets_), options.tail_slots)) {
+          plan_(PlanLabelSearch(pattern, Distinct(targets_), options.tail_slots)),
+          hits_(targets_, options.max_per_hash) {
         // A level after a slot of one string would hold what the level before it holds.
         const std::size_t n = plan_.slots.size();
         std::uint64_t tails = 1;
@@ -105,17 +43,15 @@ class Search {
     }
 
     LabelSearchResult Run() {
-        RunOnThreads([this](HitCollector&) { BuildTables(); });
+        RunOnThreads([this] { BuildTables(); });
         const std::uint64_t chunk = std::clamp<std::uint64_t>(
             plan_.prefixes / (std::uint64_t{threads_} * 64), 1, std::uint64_t{1} << 20);
         chunk_ = chunk;
         chunks_ = (plan_.prefixes + chunk - 1) / chunk;
-        std::vector<HitCollector> found =
-            RunOnThreads([this](HitCollector& hits) { Enumerate(hits); });
+        RunOnThreads([this] { Enumerate(); });
 
         LabelSearchResult result;
-        for (std::size_t k = 1; k < found.size(); ++k) found[0].MergeFrom(found[k]);
-        result.hashes = found[0].Take(options_.max_per_hash);
+        result.hashes = hits_.Take();
         result.candidates = candidates_.load();
         result.stopped = result.candidates < SaturatingProduct(plan_.prefixes, plan_.tails);
         return result;
@@ -131,17 +67,15 @@ class Search {
     // Every thread takes work until none is left, so the threads the system grants do all of it:
     // one it refuses (a limit on tasks) slows the search, with the same result.
     template <typename Work>
-    std::vector<HitCollector> RunOnThreads(Work work) {
-        std::vector<HitCollector> hits(threads_, HitCollector(options_.max_per_hash));
+    void RunOnThreads(Work work) {
         std::vector<std::thread> threads;
         threads.reserve(threads_);
         try {
-            for (unsigned k = 1; k < threads_; ++k) threads.emplace_back(work, std::ref(hits[k]));
+            for (unsigned k = 1; k < threads_; ++k) threads.emplace_back(work);
         } catch (const std::system_error&) {
         }
-        work(hits[0]);
+        work();
         for (std::thread& thread : threads) thread.join();
-        return hits;
     }
 
     bool Stopped() const {
@@ -207,12 +141,11 @@ class Search {
     struct Cursor {
         std::vector<std::uint64_t> digits;  // the index into each slot, prefix and tail
         std::vector<std::uint32_t> states;  // states[k]: after the prefix slots before k
-        HitCollector* hits;
     };
 
-    void Enumerate(HitCollector& hits) {
+    void Enumerate() {
         Cursor cursor{std::vector<std::uint64_t>(plan_.slots.size()),
-                      std::vector<std::uint32_t>(plan_.split + 1), &hits};
+                      std::vector<std::uint32_t>(plan_.split + 1)};
         while (!Stopped()) {
             const std::uint64_t chunk = next_chunk_.fetch_add(1);
             if (chunk >= chunks_) return;
@@ -303,8 +236,9 @@ class Search {
         for (std::size_t k = 0; k < plan_.slots.size(); ++k)
             name += Element(k, cursor.digits[k], scratch);
         const std::uint32_t hash = HashLabel(name);
-        if (!std::binary_search(targets_.begin(), targets_.end(), hash)) return;
-        cursor.hits->Add(hash, std::move(name));
+        const auto target = std::lower_bound(targets_.begin(), targets_.end(), hash);
+        if (target == targets_.end() || *target != hash) return;
+        hits_.Add(static_cast<std::size_t>(target - targets_.begin()), std::move(name));
         if (options_.progress != nullptr)
             options_.progress->hits.fetch_add(1, std::memory_order_relaxed);
     }
@@ -313,6 +247,7 @@ class Search {
     std::vector<std::uint32_t> targets_;  // sorted, distinct
     LabelSearchPlan plan_;
     std::vector<std::unique_ptr<StateSet>> levels_;  // see Level()
+    HitTable hits_;
     unsigned threads_ = 1;
     std::uint64_t chunk_ = 1, chunks_ = 0;
     std::atomic<std::uint64_t> next_build_{0}, next_chunk_{0}, candidates_{0};
