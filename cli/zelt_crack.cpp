@@ -177,18 +177,21 @@ std::optional<Targets> LoadTargets(const ParsedOptions& options, const CommandCo
     return targets;
 }
 
-std::string HitLines(const std::vector<LabelHashHits>& hits) {
+// XXXXXXXX<TAB>name lines, handed to the output's buffer a hash at a time: the whole text at
+// once would take as much memory again as the names kept.
+void WriteHitLines(Output& out, const std::vector<LabelHashHits>& hits) {
     std::string lines;
     for (const LabelHashHits& hit : hits) {
         const std::string digits = PlainDigits(hit.hash);
+        lines.clear();
         for (const std::string& name : hit.names) {
             lines += digits;
             lines += '\t';
             lines += name;
             lines += '\n';
         }
+        out.Write(lines);
     }
-    return lines;
 }
 
 std::string CountLine(std::size_t hit, std::size_t targets, std::uint64_t candidates,
@@ -291,7 +294,7 @@ std::optional<FileOutput> OpenOutput(const std::string& output, const CommandCon
 bool WriteHits(FileOutput& out, const std::vector<LabelHashHits>& hits,
                const CommandContext& context) {
     try {
-        out.Write(HitLines(hits));
+        WriteHitLines(out, hits);
         out.Commit();
         return true;
     } catch (const ZeltError& error) {
