@@ -95,23 +95,24 @@ TEST(SearchLabels, KeepsTheSmallestNamesUpToTheLimitAndTellsOfMore) {
     }
 }
 
-// Each pair of alternatives ends in the same hash state, so every suffix gives eight names of
-// one hash (twelve spellings). They come out of FoldedLess order, from several threads: the
+// Each pair of alternatives ends in the same hash state, so every last letter gives 128 names
+// of one hash (192 spellings). They come out of FoldedLess order, from several threads: the
 // limit must keep the smallest whatever the order they are found in.
 TEST(SearchLabels, KeepsTheSmallestOfManyNamesPerHashOnAnyThreadAndSplit) {
-    const LabelPattern pattern =
-        Parse("{TXT_QNVVBY_P|TXT_BJFV80T7}{uzdxpc|EflHpc|eflhpc}{lntnnv|ikliws}?l?l");
-    const std::vector<std::uint32_t> targets = {
-        HashLabel("TXT_BJFV80T7eflhpcikliwsaa"), HashLabel("TXT_BJFV80T7eflhpcikliwsqm"),
-        HashLabel("TXT_BJFV80T7eflhpcikliwszz"), 0x12345678u};
+    const LabelPattern pattern = Parse(
+        "{TXT_QNVVBY_P|TXT_BJFV80T7}{uzdxpc|EflHpc|eflhpc}{lntnnv|ikliws}{zndra|zjghm}"
+        "{qspdq|iihlq}{wmgtj|wemtr}{uopuk|juljp}?l");
+    const std::string name = "TXT_BJFV80T7eflhpcikliwszjghmiihlqwemtrjuljp";
+    const std::vector<std::uint32_t> targets = {HashLabel(name + "a"), HashLabel(name + "q"),
+                                                HashLabel(name + "z"), 0x12345678u};
     const PlainResult plain = reference::Search(pattern, targets);
     ASSERT_EQ(plain.size(), 3u);
     for (const auto& [hash, hits] : plain) {
-        ASSERT_EQ(hits.names.size(), 8u) << PlainDigits(hash);
-        ASSERT_EQ(hits.hits, 12u) << PlainDigits(hash);
+        ASSERT_EQ(hits.names.size(), 128u) << PlainDigits(hash);
+        ASSERT_EQ(hits.hits, 192u) << PlainDigits(hash);
     }
     const std::size_t slots = PlanLabelSearch(pattern, targets.size()).slots.size();
-    for (const std::size_t limit : {1u, 3u, 7u, 8u, 0u}) {
+    for (const std::size_t limit : {1u, 3u, 50u, 127u, 128u, 0u}) {
         for (std::size_t tail = 0; tail <= slots; ++tail) {
             for (const unsigned threads : {1u, 6u}) {
                 SCOPED_TRACE(testing::Message()
@@ -127,7 +128,7 @@ TEST(SearchLabels, KeepsTheSmallestOfManyNamesPerHashOnAnyThreadAndSplit) {
                     const std::vector<std::string>& all = expected->second.names;
                     const std::size_t kept = limit == 0 ? all.size() : std::min(limit, all.size());
                     EXPECT_EQ(hits.hash, expected->first);
-                    EXPECT_EQ(hits.hits, 12u);
+                    EXPECT_EQ(hits.hits, 192u);
                     EXPECT_EQ(hits.names,
                               std::vector<std::string>(all.begin(), all.begin() + kept));
                     EXPECT_EQ(hits.more, kept < all.size());

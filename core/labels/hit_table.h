@@ -4,7 +4,8 @@
 // distinct names. One table that every thread adds to, not one per thread: those would each
 // keep up to max_per_hash + 1 names of every hash, and merging them delays the end of a search,
 // a stopped one too, by seconds. Hits are rare next to candidates, so a lock per group of
-// targets costs nothing measurable.
+// targets costs nothing measurable; only when nearly every candidate hits one of a few hashes
+// do the threads queue for their locks.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +33,11 @@ class HitTable {
   private:
     struct Bucket {
         std::uint64_t hits = 0;
-        std::vector<std::string> names;  // FoldedLess order, at most keep_
+        // names[0, sorted): distinct, in FoldedLess order, at most keep_. The rest came since, in
+        // any order, and are merged in once they are too many (see Unmerged): a hash with many
+        // names costs a sort now and then, not a move of all its names at every add.
+        std::vector<std::string> names;
+        std::size_t sorted = 0;
     };
     // A lock and the buckets of the targets it guards, on a cache line of its own.
     struct alignas(64) Stripe {
@@ -41,7 +46,8 @@ class HitTable {
     };
     static constexpr std::size_t kStripes = 256;
 
-    void Keep(std::vector<std::string>& names, std::string name) const;
+    void Keep(Bucket& bucket, std::string name) const;
+    void Merge(Bucket& bucket) const;
 
     std::span<const std::uint32_t> targets_;
     std::size_t max_per_hash_;
