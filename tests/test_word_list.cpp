@@ -64,6 +64,28 @@ TEST(SplitWordList, KeepsEachOfManyWordsOnceInTheirOrder) {
     EXPECT_EQ(pack.MaxLength(), longest);
 }
 
+// A mapped list that another program rewrites between the count and the split can hold more
+// words than were counted: the builder keeps each once all the same, and does not hang on a
+// full table.
+TEST(StringPackBuilder, KeepsEachOfMoreStringsThanItWasToldOf) {
+    const struct {
+        std::size_t told;
+        int given;
+    } cases[] = {{0, 3}, {1, 40}, {10, 5000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.told << " told, " << c.given << " given");
+        std::vector<std::string> strings, expected;
+        std::unordered_set<std::string> seen;
+        for (int k = 0; k < c.given; ++k) {
+            strings.push_back("s" + std::to_string(k % (c.given / 3 + 1)));
+            if (seen.insert(strings.back()).second) expected.push_back(strings.back());
+        }
+        StringPackBuilder builder(c.told, 0);
+        for (const std::string& s : strings) builder.Add(s);
+        EXPECT_EQ(Words(builder.Take()), expected);
+    }
+}
+
 TEST(WordListName, IsTheFileNameWithoutFolderAndExtension) {
     const std::pair<const char*, const char*> cases[] = {{"lists/names.txt", "names"},
                                                          {"names", "names"},

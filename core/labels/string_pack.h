@@ -39,15 +39,15 @@ class StringPackBuilder {
     // Room for most strings of bytes bytes in all, taken up front: the pack never grows by a
     // copy of itself.
     StringPackBuilder(std::size_t most, std::size_t bytes);
-    // At most the most strings of the constructor. The string is kept a moment before it is
-    // looked up: its bytes must stay until Take().
+    // The string is kept a moment before it is looked up: its bytes must stay until Take().
+    // More strings than the constructor's most cost a copy of the table, not a hang.
     void Add(std::string_view string);
     StringPack Take();
 
   private:
     struct Pending {
         std::string_view string;
-        std::uint64_t tag;  // the low 24 bits of the hash
+        std::uint64_t hash;
         std::size_t place;  // where its search in the table begins
     };
     // A table far larger than the caches costs a miss per lookup; the place of each string is
@@ -56,6 +56,7 @@ class StringPackBuilder {
 
     std::size_t Place(std::uint64_t hash) const;
     void Insert(const Pending& pending);
+    void Grow();
 
     StringPack pack_;
     // The strings kept so far, by hash, with room for half as many again: a set of nodes would
