@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "mapped_file.h"
 #include "run_fixtures.h"
+#include "zelt_error.h"
 
 namespace fs = std::filesystem;
 
@@ -47,6 +49,26 @@ TEST(StandardStreams, ClosedOnesAreFilledAndStillRefuseReadsAndWrites) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadWholeFile(file), "bytes");
+}
+
+// The filler is the root folder: an input named through a filled stream, as /dev/stdin with
+// standard input closed, is refused as a closed one, not as a directory.
+TEST(StandardStreams, AnInputThroughAFilledOneIsABadDescriptor) {
+    const int status = InChildWithClosed({0}, [] {
+        KeepStandardStreamsOpen();
+        int code = 1;
+        for (const char* path : {"/dev/stdin", "/proc/self/fd/0"}) {
+            try {
+                const MappedFile file(path, LockMode::Shared);
+                return code;
+            } catch (const ZeltError& error) {
+                if (error.facts().error != EBADF) return code + 1;
+            }
+            code += 2;
+        }
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 TEST(StandardStreams, OpenOnesAreLeftAsTheyAre) {

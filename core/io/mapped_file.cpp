@@ -13,6 +13,7 @@
 #include <new>
 
 #include "bus_guard.h"
+#include "standard_streams.h"
 #include "zelt_error.h"
 
 namespace {
@@ -35,7 +36,8 @@ int OpenLocked(const std::string& path, LockMode mode, struct stat& info) {
         if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
         const int error = [&] {
             if (::fstat(fd, &info) != 0) return errno;
-            if (S_ISDIR(info.st_mode)) return EISDIR;
+            // A closed standard stream is filled with the root folder: /dev/stdin then is none.
+            if (S_ISDIR(info.st_mode)) return LeadsToUnreadableDescriptor(path) ? EBADF : EISDIR;
             return ::flock(fd, lock) != 0 ? errno : 0;
         }();
         if (error == 0) return fd;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -28,6 +29,34 @@ bool TakesWrites(int fd) {
     return flags >= 0 && (flags & O_PATH) == 0 && (flags & O_ACCMODE) != O_RDONLY;
 }
 
+bool TakesReads(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_PATH) == 0 && (flags & O_ACCMODE) != O_WRONLY;
+}
+
+// The descriptor N that path is, or links through, as /proc/self/fd/N or /dev/fd/N; -1 when
+// it leads to none.
+int DescriptorLedTo(std::string path) {
+    constexpr int kMostLinks = 40;  // as the system follows at most
+    for (int link = 0; link <= kMostLinks; ++link) {
+        if (const int fd = DescriptorNamed(path); fd >= 0) return fd;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return -1;
+        char target[4096];
+        const ssize_t size = ::readlink(path.c_str(), target, sizeof target);
+        if (size <= 0 || static_cast<std::size_t>(size) == sizeof target) return -1;
+        std::string next(target, static_cast<std::size_t>(size));
+        if (next.front() != '/') {
+            const std::size_t slash = path.rfind('/');
+            next.insert(0, slash == std::string::npos
+                               ? std::string_view()
+                               : std::string_view(path).substr(0, slash + 1));
+        }
+        path = std::move(next);
+    }
+    return -1;
+}
+
 }  // namespace
 
 void KeepStandardStreamsOpen() {
@@ -40,22 +69,11 @@ void KeepStandardStreamsOpen() {
 }
 
 bool LeadsToUnwritableDescriptor(std::string path) {
-    constexpr int kMostLinks = 40;  // as the system follows at most
-    for (int link = 0; link <= kMostLinks; ++link) {
-        if (const int fd = DescriptorNamed(path); fd >= 0) return !TakesWrites(fd);
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return false;
-        char target[4096];
-        const ssize_t size = ::readlink(path.c_str(), target, sizeof target);
-        if (size <= 0 || static_cast<std::size_t>(size) == sizeof target) return false;
-        std::string next(target, static_cast<std::size_t>(size));
-        if (next.front() != '/') {
-            const std::size_t slash = path.rfind('/');
-            next.insert(0, slash == std::string::npos
-                               ? std::string_view()
-                               : std::string_view(path).substr(0, slash + 1));
-        }
-        path = std::move(next);
-    }
-    return false;
+    const int fd = DescriptorLedTo(std::move(path));
+    return fd >= 0 && !TakesWrites(fd);
+}
+
+bool LeadsToUnreadableDescriptor(std::string path) {
+    const int fd = DescriptorLedTo(std::move(path));
+    return fd >= 0 && !TakesReads(fd);
 }

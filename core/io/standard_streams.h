@@ -13,3 +13,7 @@ void KeepStandardStreamsOpen();
 // (closed, or open only for reading): path is, or links through, /proc/self/fd/N or /dev/fd/N,
 // as /dev/stdout does.
 bool LeadsToUnwritableDescriptor(std::string path);
+
+// Whether reading path means reading a descriptor of this process that takes no reads (closed,
+// path-only as a filled stream is, or open only for writing), as above.
+bool LeadsToUnreadableDescriptor(std::string path);
