@@ -8,6 +8,12 @@
 #include <QTest>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "label_hash.h"
 #include "progress_bar.h"
 #include "row_table_view.h"
@@ -164,6 +170,27 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const TempToolDir&) { return std::string("Invalid filename."); },
                  "Total Records: 3"}),
     [](const testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+
+// An export that is a FIFO whose reader goes away during the run: the write fails as any
+// failed write does, where the broken pipe's signal would end the window without a word.
+TEST_F(RunTest, AnExportPipeWhoseReaderLeavesFailsTheRunInTheWindow) {
+    const std::string fifo = tool.ExportPath("lang.ZELT");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    window->onRow = [&] {  // the export is open by the first row
+        if (reader >= 0) ::close(reader);
+        reader = -1;
+    };
+    ClickOpen();
+    if (reader >= 0) ::close(reader);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text.toStdString(), "I/O error " + std::to_string(EPIPE) + ".");
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+    ExpectIdleControls();
+    EXPECT_EQ(StatusText(1), "");
+    EXPECT_TRUE(CanLockExclusively(table));
+}
 
 TEST_F(RunTest, CancellingTheDialogChangesNothing) {
     ClickOpen();

@@ -1,5 +1,6 @@
 #include "zelt_application.h"
 
+#include <signal.h>
 #include <QIcon>
 #include <QTimer>
 #include <exception>
@@ -11,12 +12,32 @@
 #include "tool_directory.h"
 #include "window_arguments.h"
 
+namespace {
+
+void OnBrokenPipe(int /*signal*/) {}
+
+// A write to a pipe whose reader has gone, as an export that is a FIFO, fails the run with its
+// error instead of ending the window by SIGPIPE. A handler, not SIG_IGN: the programs the window
+// starts (a browser for a link) get the default action back when they start.
+void FailWritesToBrokenPipes() {
+    struct sigaction previous {};
+    if (::sigaction(SIGPIPE, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL) return;
+    struct sigaction action {};
+    action.sa_handler = OnBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
+
+}  // namespace
+
 void LoadUiResources() {
     Q_INIT_RESOURCE(resources);
     LoadApplicationFonts();
 }
 
 ZeltApplication::ZeltApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    FailWritesToBrokenPipes();
     // Not the display name: Qt would append that to every window title.
     setApplicationName(QString::fromUtf8(kApplicationTitle));
     // Desktops match the windows to velmora-zelt-parser.desktop, its name and icon, by this.
