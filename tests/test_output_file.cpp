@@ -117,6 +117,7 @@ TEST(AtomicOutput, AnEndingSignalRemovesANamedTemporaryFile) {
     } cases[] = {
         {"SIGTERM, as from kill or timeout", SIGTERM},
         {"SIGXFSZ, from a write past the file-size limit (ulimit -f)", SIGXFSZ},
+        {"SIGPIPE, from a write to a pipe whose reader left (2>&1 | head)", SIGPIPE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,6 +142,10 @@ TEST(AtomicOutput, AnEndingSignalRemovesANamedTemporaryFile) {
                 ::setrlimit(RLIMIT_FSIZE, &size);
                 out.Write("x");
                 out.Flush();
+            }
+            if (c.signal == SIGPIPE) {
+                int ends[2];
+                if (::pipe(ends) == 0 && ::close(ends[0]) == 0) (void)!::write(ends[1], "x", 1);
             }
             ::raise(c.signal);
             ::_exit(0);

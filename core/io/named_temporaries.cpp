@@ -12,7 +12,7 @@ namespace {
 // table of atomics that the handler reads without locks. A process writes a few outputs at
 // once, far fewer than the slots.
 constexpr int kSlots = 64;
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE};
 
 struct Temporaries {
     std::atomic<const char*> paths[kSlots] = {};
