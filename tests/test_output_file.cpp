@@ -30,6 +30,14 @@ std::size_t FilesIn(const std::string& directory) {
     return count;
 }
 
+// In a forked child: an empty /proc in a mount namespace of its own, as in a chroot or a sandbox
+// without one, so that outputs go through named temporary files.
+bool HideProc() {
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+}
+
 TEST(AtomicOutput, ReplacesTheTargetOnlyWhenCommitted) {
     TempToolDir dir;
     const std::string target = dir.Write("out/new.ZELT", "old bytes");
@@ -129,10 +137,7 @@ TEST(AtomicOutput, AnEndingSignalRemovesANamedTemporaryFile) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            if (::unshare(CLONE_NEWNS) != 0 ||
-                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
-                ::_exit(kCannotHideProc);
+            if (!HideProc()) ::_exit(kCannotHideProc);
             FileOutput out(target, FileOutput::Mode::Atomic);
             out.Write(std::string(3 << 20, 'x'));
             out.Flush();
@@ -158,6 +163,40 @@ TEST(AtomicOutput, AnEndingSignalRemovesANamedTemporaryFile) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
         EXPECT_EQ(FilesIn(folder), 1u);
         EXPECT_EQ(ReadWholeFile(target), "old bytes");
+    }
+}
+
+TEST(AtomicOutput, ANewFileFollowsTheUmaskAlsoWithoutProc) {
+    // Without /proc the umask cannot be read; a new output must still be no more open than it
+    // says, as a private translation under umask 077.
+    const struct {
+        mode_t umask;
+        mode_t mode;
+    } cases[] = {{077, 0600}, {022, 0644}, {0, 0666}, {0777, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask 0" << std::oct << c.umask);
+        TempToolDir dir;
+        const std::string target = dir.Path() + "new.po";
+        constexpr int kCannotHideProc = 77;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!HideProc()) ::_exit(kCannotHideProc);
+            ::umask(c.umask);
+            FileOutput out(target, FileOutput::Mode::Atomic);
+            out.Write("bytes");
+            out.Commit();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotHideProc)
+            GTEST_SKIP() << "no mount namespace to hide /proc in";
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << (info.st_mode & 07777);
+        EXPECT_EQ(FilesIn(dir.Path()), 3u) << "Projects, Parsed and the output";
     }
 }
 

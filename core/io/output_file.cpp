@@ -90,19 +90,39 @@ std::string TemporaryPrefix(const std::string& path) {
     return DirectoryOf(path) + "/." + name.substr(0, keep) + ".";
 }
 
-// A name beside path that nothing has, as "<dir>/.<name>.XXXXXX"; it stays only until the
-// rename over path.
-std::string LinkUnderFreeName(int fd, const std::string& path) {
+// "<dir>/.<name>.XXXXXX" beside path, six random letters at the end.
+std::string FreeNameCandidate(const std::string& path, std::random_device& random) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = TemporaryPrefix(path);
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
+
+constexpr int kFreeNameAttempts = 100;
+
+// A name beside path that nothing has; it stays only until the rename over path.
+std::string LinkUnderFreeName(int fd, const std::string& path) {
     std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = TemporaryPrefix(path);
-        for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    for (int attempt = 0; attempt < kFreeNameAttempts; ++attempt) {
+        std::string name = FreeNameCandidate(path, random);
         if (LinkUnnamed(fd, name)) return name;
         if (errno != EEXIST) return {};
     }
     errno = EEXIST;
     return {};
+}
+
+// A new file under a name beside path that nothing has, created with mode less the umask;
+// -1 with errno set when none could be made.
+int CreateUnderFreeName(const std::string& path, mode_t mode, std::string& name) {
+    std::random_device random;
+    for (int attempt = 0; attempt < kFreeNameAttempts; ++attempt) {
+        name = FreeNameCandidate(path, random);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 }  // namespace
@@ -167,15 +187,18 @@ FileOutput::FileOutput(std::string path, Mode mode, std::optional<unsigned> newM
             return;
         }
     }
-    temporary_ = TemporaryPrefix(path_) + "XXXXXX";
-    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    // A new target's mode is left to the system, which applies the umask as it creates the
+    // file: without /proc the umask cannot be read, and guessing it could open up a file the
+    // umask keeps private. Others start private and get their mode once the file is theirs.
+    const bool umaskDecides = !newMode && !exists;
+    fd_ = CreateUnderFreeName(path_, umaskDecides ? 0666 : 0600, temporary_);
     if (fd_ < 0) {
         const int error = errno;
         temporary_.clear();
         Fail(error);
     }
     named_.emplace(temporary_.c_str());
-    TakeOver(fd_, exists ? &target : nullptr, fileMode);
+    if (!umaskDecides) TakeOver(fd_, exists ? &target : nullptr, fileMode);
 }
 
 void FileOutput::OpenForReplace() {
