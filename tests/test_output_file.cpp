@@ -166,37 +166,40 @@ TEST(AtomicOutput, AnEndingSignalRemovesANamedTemporaryFile) {
     }
 }
 
-TEST(AtomicOutput, ANewFileFollowsTheUmaskAlsoWithoutProc) {
-    // Without /proc the umask cannot be read; a new output must still be no more open than it
-    // says, as a private translation under umask 077.
+TEST(AtomicOutput, ANewFileFollowsTheUmaskWithAndWithoutProc) {
+    // A new output must be no more open than the umask says, as a private translation under
+    // umask 077: with /proc as an unnamed file, without it under a temporary name.
     const struct {
         mode_t umask;
         mode_t mode;
     } cases[] = {{077, 0600}, {022, 0644}, {0, 0666}, {0777, 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "umask 0" << std::oct << c.umask);
-        TempToolDir dir;
-        const std::string target = dir.Path() + "new.po";
-        constexpr int kCannotHideProc = 77;
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (!HideProc()) ::_exit(kCannotHideProc);
-            ::umask(c.umask);
-            FileOutput out(target, FileOutput::Mode::Atomic);
-            out.Write("bytes");
-            out.Commit();
-            ::_exit(0);
+    for (const bool hideProc : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << (hideProc ? "without /proc, " : "with /proc, ")
+                                            << "umask 0" << std::oct << c.umask);
+            TempToolDir dir;
+            const std::string target = dir.Path() + "new.po";
+            constexpr int kCannotHideProc = 77;
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (hideProc && !HideProc()) ::_exit(kCannotHideProc);
+                ::umask(c.umask);
+                FileOutput out(target, FileOutput::Mode::Atomic);
+                out.Write("bytes");
+                out.Commit();
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotHideProc)
+                GTEST_SKIP() << "no mount namespace to hide /proc in";
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            struct stat info {};
+            ASSERT_EQ(::stat(target.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << (info.st_mode & 07777);
+            EXPECT_EQ(FilesIn(dir.Path()), 3u) << "Projects, Parsed and the output";
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotHideProc)
-            GTEST_SKIP() << "no mount namespace to hide /proc in";
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        struct stat info {};
-        ASSERT_EQ(::stat(target.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << (info.st_mode & 07777);
-        EXPECT_EQ(FilesIn(dir.Path()), 3u) << "Projects, Parsed and the output";
     }
 }
 

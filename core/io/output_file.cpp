@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -21,24 +20,6 @@ constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 void CloseQuietly(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
-}
-
-// The file mode a newly created file gets: 0666 less the umask. The umask is read from
-// /proc, because setting it to learn it would race with other threads creating files.
-mode_t NewFileMode() {
-    mode_t mask = 022;
-    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-        char line[128];
-        while (std::fgets(line, sizeof line, status) != nullptr) {
-            unsigned value = 0;
-            if (std::sscanf(line, "Umask: %o", &value) == 1) {
-                mask = static_cast<mode_t>(value);
-                break;
-            }
-        }
-        std::fclose(status);
-    }
-    return 0666 & ~mask;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -172,33 +153,32 @@ FileOutput::FileOutput(std::string path, Mode mode, std::optional<unsigned> newM
             return;
         }
     }
-    const mode_t fileMode = newMode  ? static_cast<mode_t>(*newMode)
-                            : exists ? (target.st_mode & 07777)
-                                     : NewFileMode();
+    // A new target's mode is left to the system, which applies the umask as it creates the
+    // file: reading the umask needs /proc, and a guess could open up a file the umask keeps
+    // private. Other files start private and get their mode once the file is theirs.
+    const bool systemDecides = !newMode && !exists;
+    const mode_t createMode = systemDecides ? 0666 : 0600;
+    const mode_t fileMode = newMode ? static_cast<mode_t>(*newMode) : (target.st_mode & 07777);
     // An unnamed file in the target's directory, named only by Commit: a run that is killed
     // or interrupted leaves nothing behind. Linking it needs /proc; without either, a named
     // temporary file does the same while the process lives.
     if (::access("/proc/self/fd", X_OK) == 0) {
-        fd_ = ::open(DirectoryOf(path_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, fileMode);
+        fd_ = ::open(DirectoryOf(path_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
         if (fd_ >= 0) {
             unnamed_ = true;
             temporary_ = FdPath(fd_);
-            TakeOver(fd_, exists ? &target : nullptr, fileMode);
+            if (!systemDecides) TakeOver(fd_, exists ? &target : nullptr, fileMode);
             return;
         }
     }
-    // A new target's mode is left to the system, which applies the umask as it creates the
-    // file: without /proc the umask cannot be read, and guessing it could open up a file the
-    // umask keeps private. Others start private and get their mode once the file is theirs.
-    const bool umaskDecides = !newMode && !exists;
-    fd_ = CreateUnderFreeName(path_, umaskDecides ? 0666 : 0600, temporary_);
+    fd_ = CreateUnderFreeName(path_, createMode, temporary_);
     if (fd_ < 0) {
         const int error = errno;
         temporary_.clear();
         Fail(error);
     }
     named_.emplace(temporary_.c_str());
-    if (!umaskDecides) TakeOver(fd_, exists ? &target : nullptr, fileMode);
+    if (!systemDecides) TakeOver(fd_, exists ? &target : nullptr, fileMode);
 }
 
 void FileOutput::OpenForReplace() {
