@@ -7,6 +7,7 @@
 #include "label_dictionary.h"
 #include "mapped_file.h"
 #include "output_file.h"
+#include "standard_streams.h"
 #include "subcommand.h"
 #include "table_file.h"
 #include "table_job.h"
@@ -66,6 +67,17 @@ std::optional<LabelDictionary> MessageLabels(const ParsedOptions& options,
         if (given) Print(context.err, ErrorLine(error));
         return std::nullopt;
     }
+}
+
+// Whether output names a file that the new table can take and be read back from: not standard
+// output, a device or a pipe, nor a file that a descriptor of this process is open on, as
+// standard output or /dev/fd/3 may be, which would get the bytes after what it holds.
+bool NamesAFile(const std::string& output) {
+    if (output == "-") return false;
+    struct stat target {};
+    return ::stat(output.c_str(), &target) != 0 ||
+           (S_ISREG(target.st_mode) && StandardStreamOn(target) < 0 &&
+            WritableDescriptorLedTo(output) < 0);
 }
 
 // The new table as written, for the check before it replaces anything. Until Commit it is
@@ -140,10 +152,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     if (!options.Has("template")) throw UsageError("--template ORIGINAL.ZELT is needed");
     if (!options.Has("output")) throw UsageError("-o NEW.ZELT is needed");
     const std::string output = *options.Value("output");
-    struct stat target {};
-    if (output == "-" || (::stat(output.c_str(), &target) == 0 &&
-                          (!S_ISREG(target.st_mode) || StandardStreamOn(target) >= 0)))
-        // Standard output open on the file would get the bytes after what it holds.
+    if (!NamesAFile(output))
         throw UsageError("-o must name a file: the new table is read back before it is kept");
     if (options.operands.size() != 1)
         throw UsageError(options.operands.empty() ? "no TRANSLATION given"

@@ -245,6 +245,28 @@ TEST(AtomicOutput, WritesThroughALinkToStandardOutput) {
     EXPECT_TRUE(fs::is_symlink(link));
 }
 
+TEST(AtomicOutput, WritesToADescriptorNamedThroughDevFd) {
+    // As for -o /dev/fd/3 with 3>FILE: the descriptor gets the bytes where it stands, and the
+    // path, a name under /dev/fd or a link to one, stays what it was.
+    TempToolDir dir;
+    const std::string file = dir.Write("captured", "");
+    const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string named = "/dev/fd/" + std::to_string(fd);
+    const std::string link = dir.Path() + "out.po";
+    fs::create_symlink("/proc/self/fd/" + std::to_string(fd), link);
+    for (const std::string& path : {named, link}) {
+        SCOPED_TRACE(path);
+        FileOutput out(path, FileOutput::Mode::Atomic);
+        out.Write(path + "\n");
+        out.Commit();
+    }
+    ::close(fd);
+    EXPECT_EQ(ReadWholeFile(file), named + "\n" + link + "\n");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(FilesIn(dir.Path()), 4u) << "Projects, Parsed, the file and the link";
+}
+
 TEST(AtomicOutput, ALinkToADescriptorThatTakesNoWritesFailsAndStaysALink) {
     // As for -o /dev/stdout with standard output closed, or open only for reading: a new file
     // renamed over the link would replace the system's link, and /dev/null behind it would

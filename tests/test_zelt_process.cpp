@@ -183,6 +183,28 @@ TEST_F(ZeltProcess, AClosedStandardOutputFailsItsWritesAndKeepsItsLink) {
     }
 }
 
+// -o /dev/fd/3 with 3>FILE writes to the descriptor the shell opened. pack reads its new
+// table back by name, so it refuses such an output as it refuses standard output's file.
+TEST_F(ZeltProcess, AnOutputThroughDevFdGoesToThatDescriptor) {
+    WriteTable("t.ZELT", "Start");
+    tool.WriteFile("tr.json", "[]");
+    const auto run = [&](std::vector<std::string> command) {
+        command.insert(command.begin(), {"-c", "exec \"$0\" \"$@\" 3>out", tool.Path("zelt")});
+        return RunInstalled(tool, "sh", command);
+    };
+    const ProcessResult exported =
+        run({"export", "--format", "tsv", "-o", "/dev/fd/3", tool.Path("t.ZELT")});
+    EXPECT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_EQ(tool.ReadFile("out"),
+              RunZelt(tool, {"export", "--format", "tsv", "-o", "-", tool.Path("t.ZELT")}).out);
+    const ProcessResult packed =
+        run({"pack", "--template", "t.ZELT", "-o", "/dev/fd/3", "tr.json"});
+    EXPECT_EQ(packed.exitCode, 2);
+    EXPECT_EQ(packed.err,
+              "zelt pack: -o must name a file: the new table is read back before it is kept "
+              "(see zelt pack --help)\n");
+}
+
 TEST_F(ZeltProcess, AnOutputThatWouldReplaceAnInputIsRefused) {
     WriteTable("a.ZELT", "a");
     WriteTable("game/b.ZELT", "b");

@@ -132,6 +132,13 @@ FileOutput::FileOutput(std::string path, Mode mode, std::optional<unsigned> newM
     // As /dev/stdout with standard output closed: renaming a new file over the link would
     // replace a link of the system's, and writing there fails as writing to the stream does.
     if (LeadsToUnwritableDescriptor(path_)) Fail(EBADF);
+    // Through /dev/fd/N to a descriptor open for writing, as `3>FILE` gives: the bytes go to it
+    // as the caller set it up. A temporary file beside the path would have to go into /dev/fd.
+    if (const int led = WritableDescriptorLedTo(path_); led >= 0) {
+        fd_ = ::fcntl(led, F_DUPFD_CLOEXEC, 0);
+        if (fd_ < 0) Fail(errno);
+        return;
+    }
     // The target itself is only looked at: its mode carries over to the new file.
     struct stat target {};
     const bool exists = ::stat(path_.c_str(), &target) == 0;

@@ -73,6 +73,11 @@ bool LeadsToUnwritableDescriptor(std::string path) {
     return fd >= 0 && !TakesWrites(fd);
 }
 
+int WritableDescriptorLedTo(std::string path) {
+    const int fd = DescriptorLedTo(std::move(path));
+    return fd >= 0 && TakesWrites(fd) ? fd : -1;
+}
+
 bool LeadsToUnreadableDescriptor(std::string path) {
     const int fd = DescriptorLedTo(std::move(path));
     return fd >= 0 && !TakesReads(fd);

@@ -14,6 +14,10 @@ void KeepStandardStreamsOpen();
 // as /dev/stdout does.
 bool LeadsToUnwritableDescriptor(std::string path);
 
+// The descriptor of this process that writing to path writes to: path is, or links through,
+// /proc/self/fd/N or /dev/fd/N, and N takes writes, as after `3>FILE`; -1 otherwise.
+int WritableDescriptorLedTo(std::string path);
+
 // Whether reading path means reading a descriptor of this process that takes no reads (closed,
 // path-only as a filled stream is, or open only for writing), as above.
 bool LeadsToUnreadableDescriptor(std::string path);
