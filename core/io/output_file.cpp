@@ -132,13 +132,6 @@ FileOutput::FileOutput(std::string path, Mode mode, std::optional<unsigned> newM
     // As /dev/stdout with standard output closed: renaming a new file over the link would
     // replace a link of the system's, and writing there fails as writing to the stream does.
     if (LeadsToUnwritableDescriptor(path_)) Fail(EBADF);
-    // Through /dev/fd/N to a descriptor open for writing, as `3>FILE` gives: the bytes go to it
-    // as the caller set it up. A temporary file beside the path would have to go into /dev/fd.
-    if (const int led = WritableDescriptorLedTo(path_); led >= 0) {
-        fd_ = ::fcntl(led, F_DUPFD_CLOEXEC, 0);
-        if (fd_ < 0) Fail(errno);
-        return;
-    }
     // The target itself is only looked at: its mode carries over to the new file.
     struct stat target {};
     const bool exists = ::stat(path_.c_str(), &target) == 0;
@@ -152,9 +145,12 @@ FileOutput::FileOutput(std::string path, Mode mode, std::optional<unsigned> newM
     }
     if (exists) {
         // The file this process's standard output or error already writes to, as through
-        // /dev/stdout: the bytes go there, since renaming over the name would replace a link
-        // of the system's and leave the redirected file empty.
-        if (const int stream = StandardStreamOn(target); stream >= 0) {
+        // /dev/stdout, or a descriptor named as /dev/fd/N, as after `3>FILE`: the bytes go
+        // there, since renaming over the name would replace a link of the system's and leave
+        // the redirected file empty, and a temporary file cannot go into /dev/fd.
+        int stream = StandardStreamOn(target);
+        if (stream < 0) stream = WritableDescriptorLedTo(path_);
+        if (stream >= 0) {
             fd_ = ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
             if (fd_ < 0) Fail(errno);
             return;
