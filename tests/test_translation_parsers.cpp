@@ -15,6 +15,9 @@
 namespace {
 
 const std::string kHeader = std::string(kCsvHeader) + "\r\n";
+// The marks gettext puts around a file name with blanks in a '#:' reference.
+const std::string kOpen = "\u2068";
+const std::string kClose = "\u2069";
 const std::string kPoHeader =
     "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
 
@@ -66,6 +69,10 @@ TEST(TranslationParsers, EachBadFileEndsWithItsLineAndWhatIsWrong) {
          "tr.po:4: more than one '#:' reference: an entry stands for one table entry"},
         {"po two references on two lines", "po",
          kPoHeader + "#: t.ZELT:0\n#: my t.ZELT:2\nmsgid \"a\"\nmsgstr \"b\"\n",
+         "tr.po:5: more than one '#:' reference: an entry stands for one table entry"},
+        {"po wrapped name and a second reference", "po",
+         kPoHeader + "#: " + kOpen + "my game\n#: t.ZELT" + kClose +
+             ":0 t.ZELT:2\nmsgid \"a\"\nmsgstr \"b\"\n",
          "tr.po:5: more than one '#:' reference: an entry stands for one table entry"},
         {"po bytes not UTF-8", "po", kPoHeader + "#: t.ZELT:0\nmsgid \"a\"\nmsgstr \"\xC3\x28\"\n",
          "tr.po:6: not valid UTF-8"},
@@ -214,6 +221,31 @@ TEST(TranslationParsers, PoReadsWhatTranslationToolsWrite) {
     EXPECT_EQ(read.rows[2].index, 5u);
     EXPECT_FALSE(read.rows[2].fuzzy) << "the obsolete entry's flag stays with it";
     EXPECT_EQ(read.rows[2].translation, "plain");
+}
+
+// gettext (msgmerge, msgcat) wraps a '#:' line longer than its width at a blank, also at one
+// inside a file name between U+2068 and U+2069; the name goes on on the next '#:' line.
+TEST(TranslationParsers, PoReferenceWrappedInsideANameIsOneReference) {
+    struct Case {
+        const char* name;
+        std::string references;
+        std::uint32_t index;
+    };
+    const std::vector<Case> cases = {
+        {"wrapped once", "#: " + kOpen + "my game table\n#: v2.ZELT" + kClose + ":7\n", 7},
+        {"wrapped at every blank",
+         "#: " + kOpen + "my\n#: game\n#:   table.ZELT" + kClose + ":12\n", 12},
+        {"not wrapped", "#: " + kOpen + "my game table.ZELT" + kClose + ":3\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string po = kPoHeader + "#. hash 0x0000002A\n" + c.references +
+                               "msgctxt \"menu.start\"\nmsgid \"a\"\nmsgstr \"b\"\n";
+        const CollectedRows read = Parse("po", po);
+        ASSERT_EQ(read.rows.size(), 1u);
+        EXPECT_EQ(read.rows[0].index, c.index);
+        EXPECT_EQ(read.rows[0].translation, "b");
+    }
 }
 
 TEST(TranslationParsers, JsonTakesIndexHashAndTranslationAndSkipsTheRest) {

@@ -182,6 +182,7 @@ class PoReader {
 
     void Line(std::string_view text) {
         const std::string_view trimmed = Trimmed(text);
+        if (!heldReference_.empty() && trimmed.substr(0, 2) != "#:") ReleaseHeldReference();
         if (trimmed.empty()) {
             if (entry_.hasString) Finish();
             return;
@@ -242,9 +243,7 @@ class PoReader {
                 if (!entry_.hash) Fail("bad hash comment: expected '#. hash 0x' and 8 hex digits");
             }
         } else if (text.substr(0, 2) == "#:") {
-            entry_.references += std::max<std::size_t>(1, ReferenceCount(body));
-            entry_.referenceLine = line_;
-            entry_.index = LocationIndex(body);
+            ReferenceLine(body);
         } else if (text.substr(0, 2) == "#,") {
             for (std::size_t start = 0; start <= body.size();) {
                 std::size_t comma = body.find(',', start);
@@ -253,6 +252,42 @@ class PoReader {
                 start = comma + 1;
             }
         }
+    }
+
+    // gettext wraps a long '#:' line at a blank, also at one inside a name between U+2068 and
+    // U+2069, and reads the name on across the break: so a name left open is held for the next
+    // '#:' line.
+    void ReferenceLine(std::string_view body) {
+        std::string joined;
+        if (!heldReference_.empty()) {
+            joined = std::move(heldReference_);
+            heldReference_.clear();
+            joined.push_back(' ');
+            joined.append(body);
+            body = joined;
+        }
+        const std::size_t open = body.rfind(kIsolateStart);
+        if (open != std::string_view::npos &&
+            body.find(kIsolateEnd, open) == std::string_view::npos) {
+            heldReference_.assign(body.substr(open));
+            heldLine_ = line_;
+            body = Trimmed(body.substr(0, open));
+            if (body.empty()) return;
+        }
+        References(body, line_);
+    }
+
+    // A name still open when the '#:' lines end is read as it stands.
+    void ReleaseHeldReference() {
+        const std::string held = std::move(heldReference_);
+        heldReference_.clear();
+        References(held, heldLine_);
+    }
+
+    void References(std::string_view body, std::uint64_t line) {
+        entry_.references += std::max<std::size_t>(1, ReferenceCount(body));
+        entry_.referenceLine = line;
+        entry_.index = LocationIndex(body);
     }
 
     // One quoted string, whole on its line; appended to the part being read.
@@ -421,7 +456,9 @@ class PoReader {
     std::string_view bytes_;
     const std::string& path_;
     TextArena& arena_;
-    std::string source_;  // the entry's msgid, kept only when no hash comment came before it
+    std::string source_;         // the entry's msgid, kept only when no hash comment came before it
+    std::string heldReference_;  // the start of a '#:' name that goes on on the next line
+    std::uint64_t heldLine_ = 0;
     const RowSink& sink_;
     std::uint64_t line_ = 0;
     PoEntry entry_;
