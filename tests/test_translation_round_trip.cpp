@@ -232,6 +232,9 @@ TEST(TranslationRoundTrip, LineEndsOfTheTemplateComeBackUnlessTheTranslationHasA
         {"csv", "one\r\ntwo", csv + "eins\nzwei" + csvEnd, "eins\r\nzwei"},
         {"csv", "one\r\ntwo", csv + "eins\r\nzwei" + csvEnd, "eins\r\nzwei"},
         {"csv", "a\r\nb\nc", csv + "A\r\nB\nC" + csvEnd, "A\r\nB\nC"},
+        {"csv", "a\r\nb\nc", csv + "a\nb\nc" + csvEnd, "a\r\nb\nc"},
+        {"csv", "a\r\nb\nc", csv + "a\nb\nd" + csvEnd, "a\r\nb\r\nd"},
+        {"po", "a\r\nb\nc\r\n", po + "a\\nb\\nc\\n\"\n", "a\r\nb\nc\r\n"},
         {"csv", "one\ntwo", csv + "eins\nzwei" + csvEnd, "eins\nzwei"},
     };
     for (const auto& c : cases) {

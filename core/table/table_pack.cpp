@@ -45,6 +45,16 @@ bool SameText(std::string_view source, std::string_view text) {
     }
 }
 
+// True when lf is crlf with each CR LF written as LF.
+bool SameButForCrLf(std::string_view lf, std::string_view crlf) {
+    std::size_t i = 0;
+    for (std::size_t j = 0; j < crlf.size(); ++i, ++j) {
+        if (crlf[j] == '\r' && j + 1 < crlf.size() && crlf[j + 1] == '\n') ++j;
+        if (i == lf.size() || lf[i] != crlf[j]) return false;
+    }
+    return i == lf.size();
+}
+
 // A row that changes its entry: one that is translated and not a guess. Only such rows are
 // judged by their source text, since a row that places nothing cannot misplace anything.
 bool Places(const TranslationRow& row) {
@@ -106,9 +116,11 @@ bool TablePack::Claim(const TranslationRow& row, const TableEntry& entry, bool g
     const std::string_view original = table_.Text(entry.offset);
     std::string_view text = guarded ? CsvUnguarded(row.translation) : row.translation;
     // LF stands for the CR LF the template's text has, unless the translation spells out CR.
+    // A translation that is the template's text so written keeps it as it is, also where it
+    // mixes CR LF with LF.
     if (row.lineEndsLf && original.find("\r\n") != std::string_view::npos &&
         text.find('\n') != std::string_view::npos && text.find('\r') == std::string_view::npos)
-        text = arena.Keep(WithCrLf(text));
+        text = SameButForCrLf(text, original) ? original : arena.Keep(WithCrLf(text));
     texts_[row.index] = {text.data(), text.size()};
     ++translated;
     if (text != original) changed = true;
