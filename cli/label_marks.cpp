@@ -93,7 +93,6 @@ std::optional<LabelSubset> LabelListForMarks::NamesFor(const std::vector<std::st
         try {
             LabelSubset names(file_->Bytes(), std::move(hashes), threads, file_->Path());
             if (file_->Cut()) throw ZeltError::Of(ErrorKind::TableCut, file_->Path());
-            file_.reset();
             return names;
         } catch (const std::bad_alloc&) {
             throw ZeltError::Of(ErrorKind::OutOfMemory, file_->Path());

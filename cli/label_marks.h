@@ -35,12 +35,13 @@ void PrintResolved(std::FILE* stream, std::string_view out, const LabelLookup& l
 
 // The label list of a subcommand that names only what it prints: opened (and locked for
 // reading) when the subcommand starts, so that a list that cannot be used fails at once, and
-// read once the output's marks say which names it needs.
+// read each time the marks of some output say which names it needs.
 class LabelListForMarks {
   public:
     // False after printing the error, which names the list.
     bool Open(const std::string& path, const CommandContext& context);
-    // The labels of every mark in outs; nothing after printing the error.
+    // The labels of every mark in outs; nothing after printing the error. May be asked again
+    // for more output.
     std::optional<LabelSubset> NamesFor(const std::vector<std::string_view>& outs, unsigned threads,
                                         const CommandContext& context);
 

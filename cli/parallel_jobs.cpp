@@ -1,7 +1,6 @@
 #include "parallel_jobs.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -10,21 +9,39 @@
 #include <vector>
 
 bool RunJobs(std::size_t count, unsigned threads, const std::function<JobReport(std::size_t)>& job,
-             const std::function<void(const JobReport&)>& emit) {
+             const std::function<void(JobReport&)>& emit) {
+    const unsigned workers =
+        static_cast<unsigned>(std::min<std::size_t>(std::max(1u, threads), count));
+    // Jobs run no further ahead of the report handed on last than this, unless the reports
+    // waiting are small: a slow first job, or a slow reader of the reports, must not leave
+    // every other job's output waiting in memory.
+    const std::size_t ahead = workers;
+    constexpr std::size_t kWaitingBytes = std::size_t{16} << 20;
     std::vector<std::optional<JobReport>> reports(count);
     std::mutex mutex;
     std::condition_variable done;
-    std::atomic<std::size_t> next{0};
+    std::condition_variable room;
+    std::size_t next = 0;     // the job to take next, under mutex
+    std::size_t emitted = 0;  // the reports handed on, under mutex
+    std::size_t waiting = 0;  // the bytes of the reports done and not handed on, under mutex
     const auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+        for (;;) {
+            std::size_t i = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                room.wait(lock, [&] {
+                    return next >= count || next < emitted + ahead || waiting < kWaitingBytes;
+                });
+                if (next >= count) return;
+                i = next++;
+            }
             JobReport report = job(i);
             const std::lock_guard<std::mutex> lock(mutex);
+            waiting += report.out.size() + report.err.size();
             reports[i] = std::move(report);
             done.notify_one();
         }
     };
-    const unsigned workers =
-        static_cast<unsigned>(std::min<std::size_t>(std::max(1u, threads), count));
     std::vector<std::thread> pool;
     // Workers the system refuses (a limit on tasks) leave the jobs to those it started, or to
     // this thread alone.
@@ -37,10 +54,10 @@ bool RunJobs(std::size_t count, unsigned threads, const std::function<JobReport(
     }
     bool failed = false;
     if (pool.empty()) {
-        work();
-        for (const std::optional<JobReport>& report : reports) {
-            failed = failed || report->failed;
-            emit(*report);
+        for (std::size_t i = 0; i < count; ++i) {
+            JobReport report = job(i);
+            failed = failed || report.failed;
+            emit(report);
         }
         return failed;
     }
@@ -50,9 +67,13 @@ bool RunJobs(std::size_t count, unsigned threads, const std::function<JobReport(
         done.wait(lock, [&] { return reports[i].has_value(); });
         JobReport report = std::move(*reports[i]);
         reports[i].reset();
+        waiting -= report.out.size() + report.err.size();
         lock.unlock();
         failed = failed || report.failed;
         emit(report);
+        lock.lock();
+        emitted = i + 1;
+        room.notify_all();
     }
     for (std::thread& thread : pool) thread.join();
     return failed;

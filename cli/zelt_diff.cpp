@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "escapes.h"
 #include "json_text.h"
@@ -13,6 +14,7 @@
 #include "label_hash.h"
 #include "label_marks.h"
 #include "label_subset.h"
+#include "marked_reports.h"
 #include "string_table.h"
 #include "subcommand.h"
 #include "table_diff.h"
@@ -458,8 +460,19 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
         options.Has("moves"),
         std::max(1u, static_cast<unsigned>(threads / std::max<std::size_t>(1, jobs.size())))};
     std::vector<DiffOutcome> outcomes(jobs.size());
-    std::vector<JobReport> reports;
-    reports.reserve(jobs.size());
+    bool first = true;
+    MarkedReports marked(
+        labels, threads, context,
+        [&] {
+            for (const ZeltError& error : errors) Print(context.err, ErrorLine(error));
+            if (json) Print(context.out, "[");
+        },
+        [&](const JobReport& report, const LabelLookup& lookup) {
+            if (json) Print(context.out, first ? "\n" : ",\n");
+            first = false;
+            PrintResolved(context.out, report.out, lookup);
+            Print(context.err, report.err);
+        });
     const bool failed = RunJobs(
         jobs.size(), threads,
         [&](std::size_t i) {
@@ -468,23 +481,8 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
             outcomes[i].diff.changes = {};
             return report;
         },
-        [&](const JobReport& report) { reports.push_back(report); });
-
-    std::vector<std::string_view> outs;
-    outs.reserve(reports.size());
-    for (const JobReport& report : reports) outs.push_back(report.out);
-    const std::optional<LabelSubset> names = labels.NamesFor(outs, threads, context);
-    if (!names) return kTrouble;
-    const LabelLookup lookup = [&](std::uint32_t hash, std::array<char, 10>& fallback) {
-        return names->Lookup(hash, fallback);
-    };
-    for (const ZeltError& error : errors) Print(context.err, ErrorLine(error));
-    if (json) Print(context.out, "[");
-    for (std::size_t i = 0; i < reports.size(); ++i) {
-        if (json) Print(context.out, i == 0 ? "\n" : ",\n");
-        PrintResolved(context.out, reports[i].out, lookup);
-        Print(context.err, reports[i].err);
-    }
+        [&](JobReport& report) { marked.Add(std::move(report)); });
+    if (!marked.Finish()) return kTrouble;
 
     TableDiff total;
     std::size_t differing = 0;
@@ -498,7 +496,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
         total.moved += outcome.diff.moved;
     }
     if (json) {
-        Print(context.out, reports.empty() ? "]\n" : "\n]\n");
+        Print(context.out, jobs.empty() ? "]\n" : "\n]\n");
     } else {
         Print(context.out, "== total: " + std::to_string(jobs.size()) +
                                (jobs.size() == 1 ? " table, " : " tables, ") +

@@ -3,12 +3,14 @@
 #include <array>
 #include <exception>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "escapes.h"
 #include "label_dictionary.h"
 #include "label_marks.h"
 #include "label_subset.h"
+#include "marked_reports.h"
 #include "string_table.h"
 #include "subcommand.h"
 #include "table_inputs.h"
@@ -191,8 +193,24 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     const unsigned sliceThreads =
         std::max(1u, static_cast<unsigned>(jobs / std::max<std::size_t>(1, inputs.size())));
     std::vector<std::uint64_t> counts(inputs.size(), 0);
-    std::vector<JobReport> reports;
-    reports.reserve(inputs.size());
+    const auto printErrors = [&] {
+        for (const ZeltError& error : errors) Print(context.err, ErrorLine(error));
+    };
+    const MarkedReports::PrintReport print = [&](const JobReport& report,
+                                                 const LabelLookup& lookup) {
+        PrintResolved(context.out, report.out, lookup);
+        Print(context.err, report.err);
+    };
+    // Searched labels are all known: each table's lines go out as they come. Otherwise the
+    // names of a batch of lines are read at once.
+    std::optional<MarkedReports> marked;
+    if (searchLabels)
+        printErrors();
+    else
+        marked.emplace(later, jobs, context, printErrors, print);
+    const LabelLookup lookup = [&](std::uint32_t hash, std::array<char, 10>& fallback) {
+        return indexed.Lookup(hash, fallback);
+    };
     const bool failed = RunJobs(
         inputs.size(), jobs,
         [&](std::size_t i) {
@@ -204,27 +222,13 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
                 if (request.countOnly) report.out += path + ":" + std::to_string(counts[i]) + "\n";
             });
         },
-        [&](const JobReport& report) { reports.push_back(report); });
-
-    LabelLookup lookup = [&](std::uint32_t hash, std::array<char, 10>& fallback) {
-        return indexed.Lookup(hash, fallback);
-    };
-    std::optional<LabelSubset> subset;
-    if (!searchLabels) {
-        std::vector<std::string_view> outs;
-        outs.reserve(reports.size());
-        for (const JobReport& report : reports) outs.push_back(report.out);
-        subset = later.NamesFor(outs, jobs, context);
-        if (!subset) return kTrouble;
-        lookup = [&](std::uint32_t hash, std::array<char, 10>& fallback) {
-            return subset->Lookup(hash, fallback);
-        };
-    }
-    for (const ZeltError& error : errors) Print(context.err, ErrorLine(error));
-    for (const JobReport& report : reports) {
-        PrintResolved(context.out, report.out, lookup);
-        Print(context.err, report.err);
-    }
+        [&](JobReport& report) {
+            if (marked)
+                marked->Add(std::move(report));
+            else
+                print(report, lookup);
+        });
+    if (marked && !marked->Finish()) return kTrouble;
     const bool found = std::any_of(counts.begin(), counts.end(), [](auto n) { return n > 0; });
     if (!OutputWritten(context) || failed || !errors.empty()) return kTrouble;
     return found ? kFound : kNothingFound;

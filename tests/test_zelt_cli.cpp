@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "command_line.h"
+#include "label_hash.h"
 #include "label_marks.h"
+#include "marked_reports.h"
 #include "parallel_jobs.h"
 #include "run_fixtures.h"
 #include "table_inputs.h"
@@ -140,6 +142,72 @@ TEST(RunJobs, RefusedThreadsLeaveTheJobsToTheCaller) {
         [&](const JobReport& report) { emitted.push_back(report.out); });
     EXPECT_TRUE(failed);
     EXPECT_EQ(emitted, (Strings{"0", "1", "2", "3"}));
+}
+
+// A first job that takes long must not leave the large reports of every later job waiting in
+// memory: the other threads start only a few jobs past the one whose report is due.
+TEST(RunJobs, ASlowJobHoldsBackTheJobsFarAfterIt) {
+    constexpr std::size_t kJobs = 40;
+    std::atomic<std::size_t> started{0};
+    std::size_t startedMeanwhile = 0;
+    const bool failed = RunJobs(
+        kJobs, 2,
+        [&](std::size_t i) {
+            started.fetch_add(1);
+            if (i == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                startedMeanwhile = started.load();
+            }
+            return JobReport{std::string(std::size_t{4} << 20, 'x'), "", false};
+        },
+        [](JobReport&) {});
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(started.load(), kJobs);
+    EXPECT_LE(startedMeanwhile, 10u);
+}
+
+// Reports go out in batches, each with the names of its own marks, and the first batch is
+// printed as soon as it is full, not once every report is in.
+TEST(MarkedReports, PrintsEachFullBatchWithItsNames) {
+    TempToolDir dir;
+    dir.WriteList("one\r\ntwo\r\n\r\n");
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = ::open_memstream(&bytes, &size);
+    ASSERT_NE(out, nullptr);
+    const CommandContext context{{dir.Path(), ToolLayout::Portable, {}}, out, stderr, 1};
+    LabelListForMarks list;
+    ASSERT_TRUE(list.Open(dir.ListPath(), context));
+    int starts = 0;
+    MarkedReports reports(
+        list, 1, context, [&] { ++starts; },
+        [&](const JobReport& report, const LabelLookup& lookup) {
+            PrintResolved(out, report.out, lookup);
+        },
+        16);
+    const auto marked = [](std::string_view label, std::string_view tail) {
+        JobReport report;
+        AppendLabelMark(report.out, HashLabel(label), LabelStyle::Field);
+        report.out += tail;
+        return report;
+    };
+    const auto printed = [&] {
+        std::fflush(out);
+        return std::string(bytes, size);
+    };
+    reports.Add(marked("one", "\tfirst\n"));
+    EXPECT_EQ(printed(), "");
+    reports.Add(marked("two", "\tsecond table\n"));
+    EXPECT_EQ(printed(), "one\tfirst\ntwo\tsecond table\n");
+    reports.Add(marked("three", "\tlast\n"));
+    EXPECT_TRUE(reports.Finish());
+    std::array<char, 11> unnamed{};
+    std::snprintf(unnamed.data(), unnamed.size(), "0x%08X", HashLabel("three"));
+    EXPECT_EQ(printed(),
+              "one\tfirst\ntwo\tsecond table\n" + std::string(unnamed.data()) + "\tlast\n");
+    EXPECT_EQ(starts, 1);
+    std::fclose(out);
+    std::free(bytes);
 }
 
 // Marks before, between and after stretches longer than a piece of output, in both styles.
