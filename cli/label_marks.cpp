@@ -93,6 +93,10 @@ std::optional<LabelSubset> LabelListForMarks::NamesFor(const std::vector<std::st
         try {
             LabelSubset names(file_->Bytes(), std::move(hashes), threads, file_->Path());
             if (file_->Cut()) throw ZeltError::Of(ErrorKind::TableCut, file_->Path());
+            // zelt's writers of a list put a new file in its place and never change this one:
+            // later batches read the same bytes unlocked, so that output that waits for a slow
+            // reader does not keep an append out.
+            file_->Unlock();
             return names;
         } catch (const std::bad_alloc&) {
             throw ZeltError::Of(ErrorKind::OutOfMemory, file_->Path());

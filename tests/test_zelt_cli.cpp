@@ -1,6 +1,8 @@
 // The pieces zelt's subcommands share: options, table inputs from folders, ordered jobs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,6 +210,29 @@ TEST(MarkedReports, PrintsEachFullBatchWithItsNames) {
     EXPECT_EQ(starts, 1);
     std::fclose(out);
     std::free(bytes);
+}
+
+// A batch may wait long for a slow reader of the output (a pager): the list is not locked
+// meanwhile, so that an append to it (crack --append-to) need not wait for that reader.
+TEST(MarkedReports, TheListIsNotLockedWhileABatchIsPrinted) {
+    TempToolDir dir;
+    dir.WriteList("one\r\n\r\n");
+    const CommandContext context{{dir.Path(), ToolLayout::Portable, {}}, stdout, stderr, 1};
+    LabelListForMarks list;
+    ASSERT_TRUE(list.Open(dir.ListPath(), context));
+    std::vector<bool> appendable;
+    MarkedReports reports(
+        list, 1, context, [] {},
+        [&](const JobReport&, const LabelLookup&) {
+            const int fd = ::open(dir.ListPath().c_str(), O_RDONLY | O_CLOEXEC);
+            appendable.push_back(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0);
+            if (fd >= 0) ::close(fd);
+        },
+        1);
+    reports.Add(JobReport{"a\n", "", false});
+    reports.Add(JobReport{"b\n", "", false});
+    EXPECT_TRUE(reports.Finish());
+    EXPECT_EQ(appendable, (std::vector<bool>{true, true}));
 }
 
 // Marks before, between and after stretches longer than a piece of output, in both styles.

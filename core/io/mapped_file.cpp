@@ -160,6 +160,10 @@ void MappedFile::Close() {
     CloseQuietly(fd_);
 }
 
+void MappedFile::Unlock() {
+    if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+}
+
 std::string ReadWholeFile(const std::string& path, LockMode mode, std::uint64_t streamCap) {
     MappedFile file(path, mode, streamCap);
     std::string bytes(file.Bytes());

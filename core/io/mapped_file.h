@@ -49,6 +49,8 @@ class MappedFile {
     // only in the pages after the one the end lies in; in that page it reads zeros.
     void NoteShrink() const;
     void Close();  // releases the bytes and the lock
+    // Gives up the lock and keeps the bytes.
+    void Unlock();
 
   private:
     void ReadIntoMemory(std::uint64_t cap, bool regular);
