@@ -1,6 +1,12 @@
 #include "marked_reports.h"
 
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 #include <utility>
+
+#include "label_subset.h"
 
 MarkedReports::MarkedReports(LabelListForMarks& list, unsigned threads,
                              const CommandContext& context, std::function<void()> beforeFirst,

@@ -13,7 +13,6 @@
 #include "label_dictionary.h"
 #include "label_hash.h"
 #include "label_marks.h"
-#include "label_subset.h"
 #include "marked_reports.h"
 #include "string_table.h"
 #include "subcommand.h"

@@ -9,7 +9,6 @@
 #include "escapes.h"
 #include "label_dictionary.h"
 #include "label_marks.h"
-#include "label_subset.h"
 #include "marked_reports.h"
 #include "string_table.h"
 #include "subcommand.h"
