@@ -2,6 +2,7 @@
 // keyboard and caption editing, and the open-file dialog.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -296,6 +297,29 @@ TEST_F(MainWindowTest, KeyboardMovesAndOtherButtonsLeaveTheEditorAlone) {
     QTest::mouseClick(Viewport(), Qt::RightButton, {}, RowPoint(2));
     EXPECT_EQ(EditorText(), "Start a new journey\n");
     EXPECT_EQ(EditorCaption(), "[Editing Label] : menu.start");
+}
+
+TEST_F(MainWindowTest, CopyTakesTheCurrentCellsWholeTextAsStored) {
+    ShowActive();
+    AddThreeRows();
+    // Longer than a cell shows, with a two-byte character across the point where it cuts.
+    const std::string longText = std::string(1023, 'a') + "\xC3\xA9" + "\tend";
+    window->AddRow("text.long", longText);
+    Rows().Publish();
+    struct Case {
+        int row;
+        int column;
+        QString copied;
+    };
+    for (const Case& c :
+         {Case{1, 1, QStringLiteral("two\r\nlines")}, Case{1, 0, QStringLiteral("0x39EFC377")},
+          Case{3, 1, QString::fromUtf8(longText.c_str())}}) {
+        QGuiApplication::clipboard()->clear();
+        List().setCurrentIndex(Rows().index(c.row, c.column));
+        QTest::keyClick(&List(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.copied.toStdString())
+            << "row " << c.row << ", column " << c.column;
+    }
 }
 
 TEST_F(MainWindowTest, ClearViewEmptiesListAndEditorButKeepsTheCaption) {

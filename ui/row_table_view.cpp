@@ -1,7 +1,10 @@
 #include "row_table_view.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -111,6 +114,23 @@ void RowTableView::mouseDoubleClickEvent(QMouseEvent* event) {
     // the stock view takes it for a new press (elsewhere than the first).
     pressedLeft_ = false;
     QTableView::mouseDoubleClickEvent(event);
+}
+
+void RowTableView::keyPressEvent(QKeyEvent* event) {
+    // The stock copy takes the cell as drawn, one line cut short; a text copied from the list
+    // is pasted elsewhere, so it has to be the whole text with its line breaks and tabs.
+    const QModelIndex current = currentIndex();
+    if (event->matches(QKeySequence::Copy) && current.isValid()) {
+        const std::string_view cell =
+            current.column() == static_cast<int>(RowTableModel::Column::Label)
+                ? rows_->Label(current.row())
+                : rows_->Text(current.row());
+        QGuiApplication::clipboard()->setText(
+            QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())));
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 QModelIndex RowTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
