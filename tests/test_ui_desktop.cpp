@@ -15,11 +15,13 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "dropped_table.h"
 #include "error_display.h"
 #include "label_hash.h"
+#include "row_table_view.h"
 #include "run_fixtures.h"
 #include "test_ui_support.h"
 #include "window_arguments.h"
@@ -201,6 +203,61 @@ TEST_F(TableGivenTest, DroppedTableRunsOnceTheDropHasReturned) {
     EXPECT_FALSE(dialogShown);
     EXPECT_EQ(BoxTitles(), std::vector<QString>{"Done"});
     EXPECT_EQ(Control<QLineEdit>(*window, "edtText").text().toStdString(), "");
+}
+
+// A run deletes a caption editor open in the list, and the focus the editor held goes back to
+// the list, as closing the editor first would give it, not on to the next control. A click on
+// [OPEN] takes the focus itself, which the run then returns to [OPEN].
+TEST_F(TableGivenTest, ARunOverAnOpenCaptionEditorLeavesTheFocusWhereClosingItWould) {
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+        const char* focus;
+    };
+    const Case cases[] = {
+        {"dropped table",
+         [this] {
+             const auto data = Urls({QUrl::fromLocalFile(QString::fromStdString(table))});
+             QDragEnterEvent enter(QPoint(20, 100), Qt::CopyAction, data.get(), Qt::LeftButton,
+                                   Qt::NoModifier);
+             QApplication::sendEvent(window.get(), &enter);
+             QDropEvent drop(QPointF(20, 100), Qt::CopyAction, data.get(), Qt::LeftButton,
+                             Qt::NoModifier);
+             QApplication::sendEvent(window.get(), &drop);
+         },
+         "FLV"},
+        {"[OPEN]",
+         [this] {
+             answerer.onFileDialog = [this](QFileDialog& dialog) {
+                 dialog.selectFile(QString::fromStdString(table));
+                 static_cast<QDialog&>(dialog).accept();
+             };
+             QTest::mouseClick(&Control<QPushButton>(*window, "btnOpen"), Qt::LeftButton);
+         },
+         "btnOpen"},
+    };
+    auto& list = Control<RowTableView>(*window, "FLV");
+    const auto focusName = [] {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr ? focus->objectName().toStdString() : std::string("none");
+    };
+    window->OpenFile(table);  // rows to edit
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        list.setFocus();
+        list.setCurrentIndex(list.Rows().index(0, 0));
+        QTest::keyClick(&list, Qt::Key_F2);
+        ASSERT_EQ(focusName(), "FLVCaptionEditor");
+        const std::size_t boxes = answerer.boxes.size();
+        c.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.boxes.size() > boxes; }, 5000));
+        EXPECT_EQ(BoxTitles().back(), "Done");
+        window->activateWindow();  // the done box had it
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_EQ(focusName(), c.focus);
+    }
 }
 
 TEST(TableGivenDuringARun, IsRefused) {

@@ -218,6 +218,10 @@ std::optional<std::string> TMain::ChooseFile(const std::string& startDirectory) 
 }
 
 void TMain::ClearView() {
+    // Removing the rows deletes a caption editor open on one, and the focus it holds would
+    // pass on to the next control. It goes back to the list first, as closing the editor
+    // gives it, so that the run returns it there.
+    if (ui_->FLV->isAncestorOf(focusWidget())) ui_->FLV->setFocus(Qt::OtherFocusReason);
     ui_->nStrEdit->clear();
     ui_->FLV->Rows().Clear();
 }
