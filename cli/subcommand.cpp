@@ -7,6 +7,7 @@
 #include <new>
 
 #include "label_dictionary.h"
+#include "standard_streams.h"
 #include "version.h"
 #include "zelt_error.h"
 
@@ -25,6 +26,15 @@ const Subcommand* Find(std::string_view name) {
     for (const Subcommand* command : Subcommands())
         if (command->name == name) return command;
     return nullptr;
+}
+
+// The file that writing output changes. Through /dev/fd/N, /dev/stdout or a link to one, the
+// file that descriptor is open on takes the bytes in place; any other name is replaced, a link
+// itself rather than what it leads to.
+bool WrittenFile(const std::string& output, struct stat& file) {
+    if (const int fd = WritableDescriptorLedTo(output); fd >= 0)
+        return ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
+    return ::lstat(output.c_str(), &file) == 0 && S_ISREG(file.st_mode);
 }
 
 std::string Overview() {
@@ -186,8 +196,7 @@ void RefuseOutputsOverInputs(std::string_view option, const std::vector<std::str
     std::sort(read.begin(), read.end());
     for (const std::string& output : outputs) {
         struct stat written {};
-        if (output == "-" || ::lstat(output.c_str(), &written) != 0 || !S_ISREG(written.st_mode))
-            continue;
+        if (output == "-" || !WrittenFile(output, written)) continue;
         const auto same =
             std::lower_bound(read.begin(), read.end(), Read{written.st_dev, written.st_ino, 0});
         if (same == read.end() || same->device != written.st_dev || same->inode != written.st_ino)

@@ -205,6 +205,51 @@ TEST_F(ZeltProcess, AnOutputThroughDevFdGoesToThatDescriptor) {
               "(see zelt pack --help)\n");
 }
 
+// A descriptor open on an input, as 3>>FILE or 3<>FILE give, would write into it in place.
+TEST_F(ZeltProcess, AnOutputThroughDevFdOntoAnInputIsRefused) {
+    WriteTable("a.ZELT", "a");
+    tool.WriteFile("t.hex", "FE96AC27\n");
+    fs::create_symlink("/dev/fd/3", tool.Path("fd-link"));
+    const std::string table = tool.ReadFile("a.ZELT");
+    const struct {
+        std::string opens;  // the shell's redirection of descriptor 3
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {"3>>a.ZELT",
+         {"export", "--format", "txt", "-o", "/dev/fd/3", "a.ZELT"},
+         "zelt export: -o /dev/fd/3 is the input a.ZELT"},
+        {"3<>a.ZELT",
+         {"export", "--format", "po", "-o", "fd-link", "a.ZELT"},
+         "zelt export: -o fd-link is the input a.ZELT"},
+        {"3>>Projects/LabelNames.list",
+         {"export", "--format", "txt", "-o", "/proc/self/fd/3", "a.ZELT"},
+         "zelt export: -o /proc/self/fd/3 is the input " + tool.Path("") +
+             "Projects/LabelNames.list"},
+        {"3>>a.ZELT",
+         {"labels", "--unmatched", "/dev/fd/3", "a.ZELT"},
+         "zelt labels: --unmatched /dev/fd/3 is the input a.ZELT"},
+        {"3>>t.hex",
+         {"crack", "--pattern", "x", "--hashes", "t.hex", "-o", "/dev/fd/3"},
+         "zelt crack: -o /dev/fd/3 is the input t.hex"},
+        {">>a.ZELT",
+         {"export", "--format", "txt", "-o", "/dev/stdout", "a.ZELT"},
+         "zelt export: -o /dev/stdout is the input a.ZELT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> command = c.arguments;
+        command.insert(command.begin(), {"-c", "exec \"$0\" \"$@\" " + c.opens, tool.Path("zelt")});
+        const ProcessResult result = RunInstalled(tool, "sh", command);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.err.starts_with(c.message + ", which writing would replace"))
+            << result.err;
+        EXPECT_EQ(tool.ReadFile("a.ZELT"), table);
+        EXPECT_EQ(tool.ReadFile("t.hex"), "FE96AC27\n");
+        EXPECT_EQ(tool.ReadFile("Projects/LabelNames.list"), kList);
+    }
+}
+
 TEST_F(ZeltProcess, AnOutputThatWouldReplaceAnInputIsRefused) {
     WriteTable("a.ZELT", "a");
     WriteTable("game/b.ZELT", "b");
