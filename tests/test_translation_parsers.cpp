@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "csv_format.h"
@@ -18,6 +19,12 @@ const std::string kHeader = std::string(kCsvHeader) + "\r\n";
 // The marks gettext puts around a file name with blanks in a '#:' reference.
 const std::string kOpen = "\u2068";
 const std::string kClose = "\u2069";
+std::string Repeated(std::string_view line, std::size_t times) {
+    std::string lines;
+    for (std::size_t i = 0; i < times; ++i) lines += line;
+    return lines;
+}
+
 const std::string kPoHeader =
     "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
 
@@ -236,6 +243,10 @@ TEST(TranslationParsers, PoReferenceWrappedInsideANameIsOneReference) {
         {"wrapped at every blank",
          "#: " + kOpen + "my\n#: game\n#:   table.ZELT" + kClose + ":12\n", 12},
         {"not wrapped", "#: " + kOpen + "my game table.ZELT" + kClose + ":3\n", 3},
+        // Each line is added to what is held, not searched again with it: read again, these
+        // lines would take minutes.
+        {"wrapped over many lines",
+         "#: " + kOpen + "my\n" + Repeated("#: game\n", 200000) + "#: t.ZELT" + kClose + ":9\n", 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

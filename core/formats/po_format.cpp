@@ -258,14 +258,7 @@ class PoReader {
     // U+2069, and reads the name on across the break: so a name left open is held for the next
     // '#:' line.
     void ReferenceLine(std::string_view body) {
-        std::string joined;
-        if (!heldReference_.empty()) {
-            joined = std::move(heldReference_);
-            heldReference_.clear();
-            joined.push_back(' ');
-            joined.append(body);
-            body = joined;
-        }
+        if (!heldReference_.empty()) return ContinueHeldReference(body);
         const std::size_t open = body.rfind(kIsolateStart);
         if (open != std::string_view::npos &&
             body.find(kIsolateEnd, open) == std::string_view::npos) {
@@ -275,6 +268,24 @@ class PoReader {
             if (body.empty()) return;
         }
         References(body, line_);
+    }
+
+    // The held name goes on with body. A line that neither opens nor closes a name is added
+    // without searching the whole again, which a name never closed would make take time in the
+    // square of its lines.
+    void ContinueHeldReference(std::string_view body) {
+        if (body.find(kIsolateStart) == std::string_view::npos &&
+            body.find(kIsolateEnd) == std::string_view::npos) {
+            heldReference_.push_back(' ');
+            heldReference_.append(body);
+            heldLine_ = line_;
+            return;
+        }
+        std::string joined = std::move(heldReference_);
+        heldReference_.clear();
+        joined.push_back(' ');
+        joined.append(body);
+        ReferenceLine(joined);
     }
 
     // A name still open when the '#:' lines end is read as it stands.
