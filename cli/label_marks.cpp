@@ -91,8 +91,15 @@ std::optional<LabelSubset> LabelListForMarks::NamesFor(const std::vector<std::st
     for (const std::string_view out : outs) CollectMarkedHashes(out, hashes);
     try {
         try {
+            // Unlocked after the first batch, the list may since have been cut short in place,
+            // which in the mapping's last page reads zeros rather than faulting: names lost.
+            const auto checkNotCut = [&] {
+                file_->NoteShrink();
+                if (file_->Cut()) throw ZeltError::Of(ErrorKind::TableCut, file_->Path());
+            };
+            checkNotCut();
             LabelSubset names(file_->Bytes(), std::move(hashes), threads, file_->Path());
-            if (file_->Cut()) throw ZeltError::Of(ErrorKind::TableCut, file_->Path());
+            checkNotCut();
             // zelt's writers of a list put a new file in its place and never change this one:
             // later batches read the same bytes unlocked, so that output that waits for a slow
             // reader does not keep an append out.

@@ -235,6 +235,48 @@ TEST(MarkedReports, TheListIsNotLockedWhileABatchIsPrinted) {
     EXPECT_EQ(appendable, (std::vector<bool>{true, true}));
 }
 
+// The list is no longer locked after the first batch, so another program may cut it short in
+// place before a later one; within the mapping's last page that reads zeros, not a fault. The
+// names of that batch would be lost, so the batch fails instead.
+TEST(MarkedReports, AListCutShortBetweenBatchesFailsTheLaterOne) {
+    for (const std::string_view left : {"", "one\r\n"}) {
+        SCOPED_TRACE(left.size());
+        TempToolDir dir;
+        dir.WriteList("one\r\ntwo\r\n\r\n");
+        char* outBytes = nullptr;
+        char* errBytes = nullptr;
+        std::size_t outSize = 0, errSize = 0;
+        std::FILE* out = ::open_memstream(&outBytes, &outSize);
+        std::FILE* err = ::open_memstream(&errBytes, &errSize);
+        ASSERT_TRUE(out != nullptr && err != nullptr);
+        const CommandContext context{{dir.Path(), ToolLayout::Portable, {}}, out, err, 1};
+        LabelListForMarks list;
+        ASSERT_TRUE(list.Open(dir.ListPath(), context));
+        MarkedReports reports(
+            list, 1, context, [] {},
+            [&](const JobReport& report, const LabelLookup& lookup) {
+                PrintResolved(out, report.out, lookup);
+                dir.WriteList(left);  // in place, as a shell's > does
+            },
+            1);
+        for (const std::string_view label : {"one", "two"}) {
+            JobReport report;
+            AppendLabelMark(report.out, HashLabel(label), LabelStyle::Field);
+            report.out += "\n";
+            reports.Add(std::move(report));
+        }
+        EXPECT_FALSE(reports.Finish());
+        std::fclose(out);
+        std::fclose(err);
+        EXPECT_EQ(std::string(outBytes, outSize), "one\n");
+        EXPECT_EQ(
+            std::string(errBytes, errSize),
+            "zelt: " + dir.ListPath() + ": was cut short by another program while it was read\n");
+        std::free(outBytes);
+        std::free(errBytes);
+    }
+}
+
 // Marks before, between and after stretches longer than a piece of output, in both styles.
 TEST(PrintResolved, NamesEveryMarkAcrossLongStretches) {
     const std::string before(200000, 'a');
