@@ -28,9 +28,21 @@ closed=$(find "$prefix" -mindepth 1 -type d ! -perm 0755 -printf '%P %m\n')
 [[ -z $closed ]] || fail "folders not 0755 after an install under umask 077: $closed"
 share=$prefix/share
 
-# Desktop integration, each with its own validator.
-desktop-file-validate "$share/applications/velmora-zelt-parser.desktop" ||
-    fail "desktop-file-validate"
+# Desktop integration, each with its own validator. A menu starts the entry's Exec on the
+# desktop session's PATH, which need not hold the prefix's bin/: the entry must name the
+# installed window itself, quoted as Exec quotes (a shell reads that quoting alike for the paths
+# made here).
+check_menu_entry() {
+    local prefix=$1 entry exec words program
+    entry=$prefix/share/applications/velmora-zelt-parser.desktop
+    desktop-file-validate "$entry" || fail "desktop-file-validate $entry"
+    exec=$(sed -n 's/^Exec=//p' "$entry")
+    eval "words=(${exec//\\\\/\\})"
+    program=$(PATH=/usr/bin:/bin && command -v "${words[0]}")
+    [[ $program == "$prefix/bin/velmora-zelt-parser" && ${words[*]:1} == %f ]] ||
+        fail "the menu entry of $prefix runs '$exec', found as '$program'"
+}
+check_menu_entry "$prefix"
 appstreamcli validate --no-net "$share/metainfo/org.example.velmora_zelt_parser.metainfo.xml" \
     >"$work/appstream.log" 2>&1 || { cat "$work/appstream.log"; fail "appstreamcli validate"; }
 XDG_DATA_DIRS=$share update-mime-database "$share/mime" || fail "update-mime-database"
@@ -162,7 +174,7 @@ message=$(cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$work/a-file/home" 
 
 # Installed into the user's own data directory, the installed folder is the tool directory:
 # installing again keeps the user's list.
-own=$work/own
+own="$work/own home"
 cmake --install "$build" --prefix "$own/.local" >"$work/own-install.log" 2>&1 ||
     { cat "$work/own-install.log"; fail "cmake --install into ~/.local"; }
 (cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$own" "$own/.local/bin/zelt" grep -c . \
@@ -173,6 +185,7 @@ echo "my.own.name" >>"$own_list"
 cmake --install "$build" --prefix "$own/.local" >>"$work/own-install.log" 2>&1 ||
     fail "cmake --install into ~/.local again"
 grep -qx "my.own.name" "$own_list" || fail "installing into ~/.local again replaced the user's list"
+check_menu_entry "$own/.local"
 
 # Without a home to hold the tool directory, only what needs it fails, and says why.
 no_home=(env -u XDG_DATA_HOME HOME=relative)
