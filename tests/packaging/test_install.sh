@@ -64,6 +64,18 @@ for page in velmora-zelt-parser zelt2txt zelt; do
         man --warnings -E UTF-8 -l -Tutf8 -Z "$share/man/man1/$page.1.gz" 2>&1 >/dev/null)
     [[ -z $warnings ]] || fail "man -l $page.1: $warnings"
 done
+# Every long option that a program's --help (and each zelt subcommand's) names, its page names.
+zelt_subcommands=$("$prefix/bin/zelt" --help | awk '/^Subcommands:/ { on = 1; next } !NF { on = 0 } on { print $1 }')
+for page in velmora-zelt-parser zelt2txt zelt; do
+    helps=$("$prefix/bin/$page" --help
+        if [[ $page == zelt ]]; then
+            for subcommand in $zelt_subcommands; do "$prefix/bin/zelt" "$subcommand" --help; done
+        fi)
+    documented=$(zcat "$share/man/man1/$page.1.gz" | sed 's/\\-/-/g')
+    while read -r option; do
+        grep -qE -- "$option([^a-z-]|$)" <<<"$documented" || fail "$page.1 lacks $option"
+    done < <(grep -oE -- '--[a-z][a-z-]*' <<<"$helps" | sort -u)
+done
 
 # Bash completion, as bash would call it for the line typed so far: one line per typed line,
 # the line, "|" and the sorted completions.
