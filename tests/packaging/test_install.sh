@@ -64,6 +64,19 @@ for page in velmora-zelt-parser zelt2txt zelt; do
         man --warnings -E UTF-8 -l -Tutf8 -Z "$share/man/man1/$page.1.gz" 2>&1 >/dev/null)
     [[ -z $warnings ]] || fail "man -l $page.1: $warnings"
 done
+# Not hyphenated: an option or path broken across lines at a hyphen the page lacks would be
+# copied wrong. A word broken at a line's end must be in the page as it reads joined.
+for page in velmora-zelt-parser zelt2txt zelt; do
+    source_text=$(zcat "$share/man/man1/$page.1.gz" | sed 's/\\-/-/g')
+    for width in 60 80 100; do
+        LC_ALL=C.UTF-8 MANWIDTH=$width man -E UTF-8 -l "$share/man/man1/$page.1.gz" 2>/dev/null |
+            awk '{ if (broken != "") print broken $1; broken = "" } /‐$/ { broken = $NF }' >"$work/broken"
+        while read -r joined; do
+            grep -qF -- "${joined//‐/-}" <<<"$source_text" ||
+                fail "$page.1 at $width columns breaks '$joined' with a hyphen of its own"
+        done <"$work/broken"
+    done
+done
 # Every long option that a program's --help (and each zelt subcommand's) names, its page names.
 zelt_subcommands=$("$prefix/bin/zelt" --help | awk '/^Subcommands:/ { on = 1; next } !NF { on = 0 } on { print $1 }')
 for page in velmora-zelt-parser zelt2txt zelt; do
