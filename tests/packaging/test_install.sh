@@ -198,10 +198,13 @@ message=$(cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$work/a-file/home" 
     fail "a home that cannot be made gave: $message"
 
 # Installed into the user's own data directory, the installed folder is the tool directory:
-# installing again keeps the user's list.
+# installing again keeps the user's list. Under umask 077 the user's base directories it makes
+# stay closed, as the programs make them.
 own="$work/own home"
-cmake --install "$build" --prefix "$own/.local" >"$work/own-install.log" 2>&1 ||
-    { cat "$work/own-install.log"; fail "cmake --install into ~/.local"; }
+(umask 077 && env -u XDG_DATA_HOME HOME="$own" cmake --install "$build" --prefix "$own/.local") \
+    >"$work/own-install.log" 2>&1 || { cat "$work/own-install.log"; fail "cmake --install into ~/.local"; }
+opened=$(find "$own" "$own/.local" "$own/.local/share" -maxdepth 0 ! -perm 0700 -printf '%p %m\n')
+[[ -z $opened ]] || fail "the user's base directories were opened: $opened"
 (cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$own" "$own/.local/bin/zelt" grep -c . \
     "$own/.local/share/velmora-zelt-parser/sample.ZELT" >/dev/null) ||
     fail "zelt grep from the ~/.local install failed"
