@@ -5,6 +5,8 @@
 #include <QAccessible>
 #include <QTest>
 #include <functional>
+#include <iterator>
+#include <string>
 
 #include "row_table_view.h"
 #include "run_fixtures.h"
@@ -72,6 +74,38 @@ TEST_F(AccessibilityTest, TheListIsATableReachedFromTheWindowWithItsRowsAndCells
     QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, onRow);
     EXPECT_EQ(cells->selectedRows(), QList<int>{2});
     EXPECT_TRUE(cells->isRowSelected(2));
+}
+
+TEST_F(AccessibilityTest, ALongTextsCellReadsAsItsFirstWholeCharacters) {
+    // A cell holds the first 1024 bytes of a long text; a character that limit would split
+    // is left out whole, not read as a replacement character.
+    const std::string a1020(1020, 'a');
+    struct Case {
+        const char* name;
+        std::string text;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"two-byte character split", a1020 + "aaa" + "ключ", QString(1023, u'a')},
+        {"three-byte character split", a1020 + "aa" + "旅程", QString(1022, u'a')},
+        {"four-byte character split", a1020 + "a" + "🏮", QString(1021, u'a')},
+        {"four-byte character ending at the limit", a1020 + "🏮" + "tail",
+         QString(1020, u'a') + QStringLiteral("🏮")},
+        {"a byte that is no character stays shown as one", a1020 + "aaa\xFF" + "tail",
+         QString(1023, u'a') + QChar(QChar::ReplacementCharacter)},
+    };
+    for (const Case& c : cases) window->AddRow("long", c.text);
+    List().Rows().Publish();
+
+    QAccessibleInterface* table =
+        FindRole(QAccessible::queryAccessibleInterface(window.get()), QAccessible::Table);
+    ASSERT_NE(table, nullptr);
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        SCOPED_TRACE(cases[row].name);
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(row, 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(QAccessible::Name), cases[row].expected);
+    }
 }
 
 TEST_F(AccessibilityTest, TheProgressBarTellsItsRangeAndPosition) {

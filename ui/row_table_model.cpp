@@ -14,9 +14,22 @@ QString FromBytes(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+bool IsContinuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// Where a cell's text is cut: before the character that the limit would split, so that the
+// cut never makes a character the text does not hold (a screen reader reads the whole cell).
+std::size_t CellCut(std::string_view bytes) {
+    if (bytes.size() <= kMostBytesShown) return bytes.size();
+    std::size_t cut = kMostBytesShown;
+    for (int back = 0; back < 3 && IsContinuation(bytes[cut]); ++back) --cut;
+    return IsContinuation(bytes[cut]) ? kMostBytesShown : cut;  // no character split there
+}
+
 // A cell shows one line: line breaks and tabs become blanks.
 QString CellText(std::string_view bytes) {
-    QString text = FromBytes(bytes.substr(0, kMostBytesShown));
+    QString text = FromBytes(bytes.substr(0, CellCut(bytes)));
     for (QChar& c : text) {
         if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
     }
