@@ -93,6 +93,10 @@ TEST_F(AccessibilityTest, ALongTextsCellReadsAsItsFirstWholeCharacters) {
          QString(1020, u'a') + QStringLiteral("🏮")},
         {"a byte that is no character stays shown as one", a1020 + "aaa\xFF" + "tail",
          QString(1023, u'a') + QChar(QChar::ReplacementCharacter)},
+        {"a whole character before a stray continuation byte at the limit",
+         a1020 + "aaaa" + "\x80" + "tail", QString(1024, u'a')},
+        {"a whole character before stray continuation bytes", a1020 + "a" + "é" + "\x80\x80tail",
+         QString(1021, u'a') + QStringLiteral("é") + QChar(QChar::ReplacementCharacter)},
     };
     for (const Case& c : cases) window->AddRow("long", c.text);
     List().Rows().Publish();

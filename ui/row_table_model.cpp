@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "utf8.h"
+
 namespace {
 
 // No cell is wider than this many bytes of text can fill, so longer texts are cut first and
@@ -14,17 +16,18 @@ QString FromBytes(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-bool IsContinuation(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
 // Where a cell's text is cut: before the character that the limit would split, so that the
 // cut never makes a character the text does not hold (a screen reader reads the whole cell).
+// Only a valid sequence across the limit moves the cut: bytes that are no character before it
+// stay shown, and so does a whole character just before a stray continuation byte.
 std::size_t CellCut(std::string_view bytes) {
     if (bytes.size() <= kMostBytesShown) return bytes.size();
-    std::size_t cut = kMostBytesShown;
-    for (int back = 0; back < 3 && IsContinuation(bytes[cut]); ++back) --cut;
-    return IsContinuation(bytes[cut]) ? kMostBytesShown : cut;  // no character split there
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t start = kMostBytesShown - 1; start + 4 > kMostBytesShown; --start) {
+        const std::size_t length = ValidUtf8SequenceLength(data + start, bytes.size() - start);
+        if (start + length > kMostBytesShown) return start;
+    }
+    return kMostBytesShown;
 }
 
 // A cell shows one line: line breaks and tabs become blanks.
