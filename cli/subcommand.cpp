@@ -37,6 +37,11 @@ bool WrittenFile(const std::string& output, struct stat& file) {
     return ::lstat(output.c_str(), &file) == 0 && S_ISREG(file.st_mode);
 }
 
+// A list grown in place changes the file its name leads to, through any links.
+bool GrownFile(const std::string& list, struct stat& file) {
+    return ::stat(list.c_str(), &file) == 0 && S_ISREG(file.st_mode);
+}
+
 std::string Overview() {
     std::string text =
         "Usage: zelt SUBCOMMAND [OPTION]... [ARGUMENT]...\n"
@@ -178,8 +183,11 @@ unsigned JobCount(const ParsedOptions& options, const CommandContext& context) {
     return context.cores == 0 ? 1 : context.cores;
 }
 
-void RefuseOutputsOverInputs(std::string_view option, const std::vector<std::string>& outputs,
-                             const std::vector<std::string>& inputs) {
+namespace {
+
+void RefuseOverInputs(std::string_view option, const std::vector<std::string>& outputs,
+                      const std::vector<std::string>& inputs,
+                      bool (*changed)(const std::string&, struct stat&)) {
     struct Read {
         dev_t device;
         ino_t inode;
@@ -196,7 +204,7 @@ void RefuseOutputsOverInputs(std::string_view option, const std::vector<std::str
     std::sort(read.begin(), read.end());
     for (const std::string& output : outputs) {
         struct stat written {};
-        if (output == "-" || !WrittenFile(output, written)) continue;
+        if (output == "-" || !changed(output, written)) continue;
         const auto same =
             std::lower_bound(read.begin(), read.end(), Read{written.st_dev, written.st_ino, 0});
         if (same == read.end() || same->device != written.st_dev || same->inode != written.st_ino)
@@ -209,9 +217,21 @@ void RefuseOutputsOverInputs(std::string_view option, const std::vector<std::str
     }
 }
 
+}  // namespace
+
+void RefuseOutputsOverInputs(std::string_view option, const std::vector<std::string>& outputs,
+                             const std::vector<std::string>& inputs) {
+    RefuseOverInputs(option, outputs, inputs, WrittenFile);
+}
+
 void RefuseOutputOverInput(std::string_view option, const std::string& output,
                            const std::vector<std::string>& inputs) {
-    RefuseOutputsOverInputs(option, {output}, inputs);
+    RefuseOverInputs(option, {output}, inputs, WrittenFile);
+}
+
+void RefuseGrownListOverInput(std::string_view option, const std::string& list,
+                              const std::vector<std::string>& inputs) {
+    RefuseOverInputs(option, {list}, inputs, GrownFile);
 }
 
 bool JsonReportWanted(const ParsedOptions& options) {

@@ -51,5 +51,9 @@ void RefuseOutputOverInput(std::string_view option, const std::string& output,
 // The same for many outputs at once (an export of a folder), each file looked at once.
 void RefuseOutputsOverInputs(std::string_view option, const std::vector<std::string>& outputs,
                              const std::vector<std::string>& inputs);
+// The same for a list that grows in place (--append-to): its new bytes go to the file a link
+// given as the list leads to, so that file must be no input.
+void RefuseGrownListOverInput(std::string_view option, const std::string& list,
+                              const std::vector<std::string>& inputs);
 // --format text (the default) or json of a report; true for json.
 bool JsonReportWanted(const ParsedOptions& options);

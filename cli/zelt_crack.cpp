@@ -342,7 +342,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
         std::vector<std::string> others(inputs.begin(), inputs.end());
         if (fromTables)
             others.erase(others.begin() + static_cast<std::ptrdiff_t>(request.words.size()));
-        RefuseOutputOverInput("--append-to", *request.appendTo, others);
+        RefuseGrownListOverInput("--append-to", *request.appendTo, others);
         inputs.push_back(*request.appendTo);
         RefuseOutputOverBackup(request.output, *request.appendTo + ".bak");
     }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -386,7 +387,13 @@ TEST_F(ZeltCrackProcess, OutputsThatWouldLoseAFileAreRefusedBeforeTheSearch) {
          2,
          "zelt crack: -o ./L.list.bak is where --append-to keeps the list as it was; write to "
          "another file (see zelt crack --help)\n"},
+        // The list grows in the file a link leads to.
+        {{"--words", "names.txt", "--append-to", "names-link", "game"},
+         2,
+         "zelt crack: --append-to names-link is the input names.txt, which writing would "
+         "replace; write to another file (see zelt crack --help)\n"},
     };
+    std::filesystem::create_symlink("names.txt", tool.Path("names-link"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.err);
         Strings arguments = {"crack", "--pattern", "menu.quit", "--labels", "L.list"};
@@ -398,6 +405,7 @@ TEST_F(ZeltCrackProcess, OutputsThatWouldLoseAFileAreRefusedBeforeTheSearch) {
         EXPECT_EQ(tool.ReadFile("game/a.ZELT"), table);
         EXPECT_EQ(tool.ReadFile("L.list"), kList);
         EXPECT_FALSE(tool.Exists("L.list.bak"));
+        EXPECT_EQ(tool.ReadFile("names.txt"), "bob\nkay\nal\n");
     }
 }
 
