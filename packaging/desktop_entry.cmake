@@ -10,12 +10,16 @@ if(NOT IS_ABSOLUTE "${program}")
   set(program "${CMAKE_INSTALL_PREFIX}/${program}")
 endif()
 # Exec's own quoting: a path with a reserved character goes in double quotes, inside which
-# '"', '`', '$' and '\' take a backslash; a desktop file's string then doubles every backslash,
-# and a field code's '%' is written twice.
+# '"', '`', '$' and '\' take a backslash; a desktop file's string then doubles every backslash
+# and writes a tab, a line break or a carriage return as its escape (no control character may
+# stand in it), and a field code's '%' is written twice.
 if(program MATCHES "[] \t\n\"'\\\\><~|&;$*?#()`[]")
   string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" program "${program}")
   set(program "\"${program}\"")
 endif()
 string(REPLACE "\\" "\\\\" program "${program}")
+string(REPLACE "\t" "\\t" program "${program}")
+string(REPLACE "\n" "\\n" program "${program}")
+string(REPLACE "\r" "\\r" program "${program}")
 string(REPLACE "%" "%%" ZELT_DESKTOP_EXEC "${program}")
 configure_file("${ZELT_DESKTOP_TEMPLATE}" "${ZELT_DESKTOP_OUTPUT}" @ONLY)

@@ -43,6 +43,18 @@ check_menu_entry() {
         fail "the menu entry of $prefix runs '$exec', found as '$program'"
 }
 check_menu_entry "$prefix"
+# A prefix with a control character: the entry writes it as its string escape, never as itself.
+odd_prefixes=($'/opt/tab\there' $'/opt/line\nbreak' $'/opt/carriage\rreturn')
+odd_execs=('"/opt/tab\there/bin/velmora-zelt-parser" %f' '"/opt/line\nbreak/bin/velmora-zelt-parser" %f'
+    '/opt/carriage\rreturn/bin/velmora-zelt-parser %f')
+for i in "${!odd_prefixes[@]}"; do
+    cmake -DZELT_DESKTOP_TEMPLATE="$here/../../packaging/velmora-zelt-parser.desktop.in" \
+        -DZELT_DESKTOP_OUTPUT="$work/odd.desktop" -DZELT_WINDOW_PROGRAM=bin/velmora-zelt-parser \
+        -DCMAKE_INSTALL_PREFIX="${odd_prefixes[i]}" -P "$here/../../packaging/desktop_entry.cmake"
+    exec=$(sed -n 's/^Exec=//p' "$work/odd.desktop")
+    [[ $exec == "${odd_execs[i]}" ]] && desktop-file-validate "$work/odd.desktop" ||
+        fail "the menu entry runs $exec, not ${odd_execs[i]}"
+done
 appstreamcli validate --no-net "$share/metainfo/org.example.velmora_zelt_parser.metainfo.xml" \
     >"$work/appstream.log" 2>&1 || { cat "$work/appstream.log"; fail "appstreamcli validate"; }
 XDG_DATA_DIRS=$share update-mime-database "$share/mime" || fail "update-mime-database"

@@ -62,6 +62,9 @@ dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | sed 's|^\./usr/||'
 
 root=$work/root
 dpkg-deb --extract "$deb" "$root"
+# Installed from the package, the window is in /usr/bin, not where CPack staged it.
+exec=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/velmora-zelt-parser.desktop")
+[[ $exec == "/usr/bin/velmora-zelt-parser %f" ]] || fail "the packaged menu entry runs $exec"
 mkdir -p "$work/home"
 (cd "$work" && env -u XDG_DATA_HOME HOME="$work/home" "$root/usr/bin/zelt2txt" \
     "$root/usr/share/velmora-zelt-parser/sample.ZELT") || fail "the packaged zelt2txt failed"
