@@ -7,7 +7,6 @@
 #include "label_dictionary.h"
 #include "mapped_file.h"
 #include "output_file.h"
-#include "standard_streams.h"
 #include "subcommand.h"
 #include "table_file.h"
 #include "table_job.h"
@@ -76,8 +75,7 @@ bool NamesAFile(const std::string& output) {
     if (output == "-") return false;
     struct stat target {};
     return ::stat(output.c_str(), &target) != 0 ||
-           (S_ISREG(target.st_mode) && StandardStreamOn(target) < 0 &&
-            WritableDescriptorLedTo(output) < 0);
+           (S_ISREG(target.st_mode) && DescriptorWritingTo(output, target) < 0);
 }
 
 // The new table as written, for the check before it replaces anything. Until Commit it is

@@ -108,13 +108,13 @@ int CreateUnderFreeName(const std::string& path, mode_t mode, std::string& name)
 
 }  // namespace
 
-int StandardStreamOn(const struct stat& file) {
+int DescriptorWritingTo(const std::string& path, const struct stat& file) {
     for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
         struct stat open {};
         if (::fstat(stream, &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino)
             return stream;
     }
-    return -1;
+    return WritableDescriptorLedTo(path);
 }
 
 FileOutput::FileOutput(std::string path, Mode mode, std::optional<unsigned> newMode)
@@ -148,9 +148,7 @@ FileOutput::FileOutput(std::string path, Mode mode, std::optional<unsigned> newM
         // /dev/stdout, or a descriptor named as /dev/fd/N, as after `3>FILE`: the bytes go
         // there, since renaming over the name would replace a link of the system's and leave
         // the redirected file empty, and a temporary file cannot go into /dev/fd.
-        int stream = StandardStreamOn(target);
-        if (stream < 0) stream = WritableDescriptorLedTo(path_);
-        if (stream >= 0) {
+        if (const int stream = DescriptorWritingTo(path_, target); stream >= 0) {
             fd_ = ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
             if (fd_ < 0) Fail(errno);
             return;

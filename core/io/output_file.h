@@ -10,8 +10,10 @@
 
 struct stat;
 
-// STDOUT_FILENO or STDERR_FILENO when it is open on the file described, else -1.
-int StandardStreamOn(const struct stat& file);
+// The descriptor of this process through which writing path writes into file in place:
+// standard output or error open on it, or N when path is, or links through, /dev/fd/N of a
+// descriptor open for writing; -1 otherwise.
+int DescriptorWritingTo(const std::string& path, const struct stat& file);
 
 // Where formatted bytes go: a file, standard output, or memory.
 class Output {
