@@ -87,15 +87,23 @@ bool RowTableModel::IsCell(const QModelIndex& index) const {
            index.row() < published_ && index.column() >= 0 && index.column() < kColumnCount;
 }
 
+std::string_view RowTableModel::CellBytes(const QModelIndex& index) const {
+    return index.column() == static_cast<int>(Column::Label) ? Label(index.row())
+                                                             : Text(index.row());
+}
+
+QString RowTableModel::WholeText(const QModelIndex& index) const {
+    return IsCell(index) ? FromBytes(CellBytes(index)) : QString();
+}
+
 QVariant RowTableModel::data(const QModelIndex& index, int role) const {
     if (!IsCell(index)) return {};
-    const bool label = index.column() == static_cast<int>(Column::Label);
     switch (role) {
         case Qt::DisplayRole:
-            return CellText(label ? Label(index.row()) : Text(index.row()));
+            return CellText(CellBytes(index));
         case Qt::EditRole:
             // Only the caption is edited, and the editor starts from it whole.
-            if (label) return FromBytes(Label(index.row()));
+            if (index.column() == static_cast<int>(Column::Label)) return WholeText(index);
             return {};
         default:
             return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QString>
 #include <string_view>
 
 #include "row_store.h"
@@ -24,6 +25,8 @@ class RowTableModel : public QAbstractTableModel {
     // A published row's caption and text, whole and as stored (UTF-8).
     std::string_view Label(int row) const;
     std::string_view Text(int row) const;
+    // A cell's whole text, as stored: what the cell shows before it is cut to one line.
+    QString WholeText(const QModelIndex& index) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -35,6 +38,7 @@ class RowTableModel : public QAbstractTableModel {
 
   private:
     bool IsCell(const QModelIndex& index) const;
+    std::string_view CellBytes(const QModelIndex& index) const;  // a cell's, checked by IsCell
 
     RowStore rows_;
     int published_ = 0;

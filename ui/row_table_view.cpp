@@ -119,14 +119,8 @@ void RowTableView::mouseDoubleClickEvent(QMouseEvent* event) {
 void RowTableView::keyPressEvent(QKeyEvent* event) {
     // The stock copy takes the cell as drawn, one line cut short; a text copied from the list
     // is pasted elsewhere, so it has to be the whole text with its line breaks and tabs.
-    const QModelIndex current = currentIndex();
-    if (event->matches(QKeySequence::Copy) && current.isValid()) {
-        const std::string_view cell =
-            current.column() == static_cast<int>(RowTableModel::Column::Label)
-                ? rows_->Label(current.row())
-                : rows_->Text(current.row());
-        QGuiApplication::clipboard()->setText(
-            QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())));
+    if (event->matches(QKeySequence::Copy) && currentIndex().isValid()) {
+        QGuiApplication::clipboard()->setText(rows_->WholeText(currentIndex()));
         event->accept();
         return;
     }
