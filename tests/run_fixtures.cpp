@@ -1,7 +1,10 @@
 #include "run_fixtures.h"
 
+#include "conversion_run.h"
+#include "label_dictionary.h"
 #include "label_hash.h"
 #include "string_table_writer.h"
+#include "zelt_error.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -84,6 +87,16 @@ std::string TempToolDir::Write(const std::string& relativePath, std::string_view
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
     return path;
+}
+
+std::string Convert(RecordingView& view, const TempToolDir& dir) {
+    LabelDictionary labels;
+    try {
+        RunConversion(view, labels, dir.Path());
+        return "";
+    } catch (const ZeltError& e) {
+        return e.what();
+    }
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

@@ -60,6 +60,10 @@ class TempToolDir {
     std::string path_;
 };
 
+// Runs the window's conversion in dir with an empty label dictionary: the error message, or ""
+// when it succeeded.
+std::string Convert(RecordingView& view, const TempToolDir& dir);
+
 // The whole content of a file, or nothing when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 

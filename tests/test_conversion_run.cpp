@@ -23,17 +23,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-// Runs the window's conversion and gives the error message, or "" when it succeeded.
-std::string Convert(RecordingView& view, const TempToolDir& dir) {
-    LabelDictionary labels;
-    try {
-        RunConversion(view, labels, dir.Path());
-        return "";
-    } catch (const ZeltError& e) {
-        return e.what();
-    }
-}
-
 class ConversionRun : public testing::Test {
   protected:
     TempToolDir dir;

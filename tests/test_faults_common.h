@@ -21,17 +21,6 @@
 #include "run_fixtures.h"
 #include "zelt_error.h"
 
-// The window's run in dir: the error message, or "" when it succeeded.
-inline std::string Convert(RecordingView& view, const TempToolDir& dir) {
-    LabelDictionary labels;
-    try {
-        RunConversion(view, labels, dir.Path());
-        return "";
-    } catch (const ZeltError& e) {
-        return e.what();
-    }
-}
-
 // A failed run began with the view emptied and busy, and ends in its closing steps: panel 1
 // cleared, progress 0, busy left, and no completion message.
 inline void ExpectClosedAfterFailure(const RecordingView& view) {
