@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -265,6 +266,32 @@ TEST(AtomicOutput, WritesToADescriptorNamedThroughDevFd) {
     EXPECT_EQ(ReadWholeFile(file), named + "\n" + link + "\n");
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(FilesIn(dir.Path()), 4u) << "Projects, Parsed, the file and the link";
+}
+
+TEST(AtomicOutput, WritesToASocketNamedThroughDevFd) {
+    // As for -o /dev/stdout when standard output is a socket, as a service manager or inetd
+    // gives it: no socket can be opened by name, so its descriptor itself takes the bytes.
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    TempToolDir dir;
+    const std::string named = "/dev/fd/" + std::to_string(ends[0]);
+    const std::string link = dir.Path() + "out.po";
+    fs::create_symlink("/proc/self/fd/" + std::to_string(ends[0]), link);
+    for (const std::string& path : {named, link}) {
+        SCOPED_TRACE(path);
+        FileOutput out(path, FileOutput::Mode::Atomic);
+        out.Write(path + "\n");
+        out.Sync();
+        out.Commit();
+    }
+    ::close(ends[0]);
+    std::string received;
+    char chunk[256];
+    for (ssize_t got; (got = ::read(ends[1], chunk, sizeof chunk)) > 0;)
+        received.append(chunk, static_cast<std::size_t>(got));
+    ::close(ends[1]);
+    EXPECT_EQ(received, named + "\n" + link + "\n");
+    EXPECT_TRUE(fs::is_symlink(link));
 }
 
 TEST(AtomicOutput, ALinkToADescriptorThatTakesNoWritesFailsAndStaysALink) {

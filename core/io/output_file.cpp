@@ -138,7 +138,15 @@ FileOutput::FileOutput(std::string path, Mode mode, std::optional<unsigned> newM
     if (exists && S_ISDIR(target.st_mode)) Fail(EISDIR);
     if (exists && !S_ISREG(target.st_mode)) {
         // A device or a pipe (/dev/null, a FIFO) takes the bytes as they come: renaming a new
-        // file over it would replace the device itself.
+        // file over it would replace the device itself. A socket cannot be opened by name at
+        // all: one reached through /dev/fd/N, as standard output a service was given, is
+        // written through that descriptor.
+        if (const int stream = S_ISSOCK(target.st_mode) ? WritableDescriptorLedTo(path_) : -1;
+            stream >= 0) {
+            fd_ = ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
+            if (fd_ < 0) Fail(errno);
+            return;
+        }
         fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
         if (fd_ < 0) Fail(errno);
         return;
