@@ -34,6 +34,10 @@ if(ZELT_FOLDER_STEP STREQUAL "note")
   if(NOT "$ENV{DESTDIR}" STREQUAL "")
     set(path "")
   endif()
+  # Named as the folders noted are, however HOME or XDG_DATA_HOME spells it: a slash at the end,
+  # a doubled one or a '.' would match none of them and leave the directory to be opened.
+  string(REGEX REPLACE "/+" "/" path "${path}")
+  cmake_path(NORMAL_PATH path)
   string(REGEX REPLACE "/+$" "" path "${path}")
   while(path MATCHES "/[^/]")
     list(REMOVE_ITEM ZELT_NEW_FOLDERS "${path}")

@@ -226,6 +226,21 @@ cmake --install "$build" --prefix "$own/.local" >>"$work/own-install.log" 2>&1 |
     fail "cmake --install into ~/.local again"
 grep -qx "my.own.name" "$own_list" || fail "installing into ~/.local again replaced the user's list"
 check_menu_entry "$own/.local"
+# The same with the home or the data directory spelled with a slash at the end, a doubled one
+# or a '.', as a login or a profile may set them: each names the same directories.
+home_spellings=(/ // /. '')
+data_spellings=('' '' '' //.local/share)
+for i in "${!home_spellings[@]}"; do
+    home="$work/spelled home $i"
+    spelled="HOME=$home${home_spellings[i]}${data_spellings[i]:+ XDG_DATA_HOME=$home${data_spellings[i]}}"
+    data=(-u XDG_DATA_HOME)
+    [[ -n ${data_spellings[i]} ]] && data=(XDG_DATA_HOME="$home${data_spellings[i]}")
+    (umask 077 && env "${data[@]}" HOME="$home${home_spellings[i]}" \
+        cmake --install "$build" --prefix "$home/.local") >>"$work/own-install.log" 2>&1 ||
+        fail "cmake --install into ~/.local with $spelled"
+    opened=$(find "$home" "$home/.local" "$home/.local/share" -maxdepth 0 ! -perm 0700 -printf '%p %m\n')
+    [[ -z $opened ]] || fail "with $spelled, the user's base directories were opened: $opened"
+done
 
 # Without a home to hold the tool directory, only what needs it fails, and says why.
 no_home=(env -u XDG_DATA_HOME HOME=relative)
