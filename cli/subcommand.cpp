@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <optional>
 
 #include "label_dictionary.h"
 #include "standard_streams.h"
@@ -185,9 +186,15 @@ unsigned JobCount(const ParsedOptions& options, const CommandContext& context) {
 
 namespace {
 
-void RefuseOverInputs(std::string_view option, const std::vector<std::string>& outputs,
-                      const std::vector<std::string>& inputs,
-                      bool (*changed)(const std::string&, struct stat&)) {
+// Which of outputs, written, would change which of inputs: the first such pair.
+struct Overlap {
+    std::size_t output;
+    std::size_t input;
+};
+
+std::optional<Overlap> FindOverlap(const std::vector<std::string>& outputs,
+                                   const std::vector<std::string>& inputs,
+                                   bool (*changed)(const std::string&, struct stat&)) {
     struct Read {
         dev_t device;
         ino_t inode;
@@ -202,19 +209,28 @@ void RefuseOverInputs(std::string_view option, const std::vector<std::string>& o
         if (::stat(inputs[i].c_str(), &info) == 0) read.push_back({info.st_dev, info.st_ino, i});
     }
     std::sort(read.begin(), read.end());
-    for (const std::string& output : outputs) {
+    for (std::size_t o = 0; o < outputs.size(); ++o) {
         struct stat written {};
-        if (output == "-" || !changed(output, written)) continue;
+        if (outputs[o] == "-" || !changed(outputs[o], written)) continue;
         const auto same =
             std::lower_bound(read.begin(), read.end(), Read{written.st_dev, written.st_ino, 0});
         if (same == read.end() || same->device != written.st_dev || same->inode != written.st_ino)
             continue;
-        std::string message(option);
-        message += " " + output + " is the input ";
-        message += inputs[same->input];
-        message += ", which writing would replace; write to another file";
-        throw UsageError(message);
+        return Overlap{o, same->input};
     }
+    return std::nullopt;
+}
+
+void RefuseOverInputs(std::string_view option, const std::vector<std::string>& outputs,
+                      const std::vector<std::string>& inputs,
+                      bool (*changed)(const std::string&, struct stat&)) {
+    const std::optional<Overlap> overlap = FindOverlap(outputs, inputs, changed);
+    if (!overlap) return;
+    std::string message(option);
+    message += " " + outputs[overlap->output] + " is the input ";
+    message += inputs[overlap->input];
+    message += ", which writing would replace; write to another file";
+    throw UsageError(message);
 }
 
 }  // namespace
@@ -232,6 +248,12 @@ void RefuseOutputOverInput(std::string_view option, const std::string& output,
 void RefuseGrownListOverInput(std::string_view option, const std::string& list,
                               const std::vector<std::string>& inputs) {
     RefuseOverInputs(option, {list}, inputs, GrownFile);
+}
+
+const std::string* InputReplacedBy(const std::string& output,
+                                   const std::vector<std::string>& inputs) {
+    const std::optional<Overlap> overlap = FindOverlap({output}, inputs, WrittenFile);
+    return overlap ? &inputs[overlap->input] : nullptr;
 }
 
 bool JsonReportWanted(const ParsedOptions& options) {

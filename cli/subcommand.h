@@ -55,5 +55,9 @@ void RefuseOutputsOverInputs(std::string_view option, const std::vector<std::str
 // given as the list leads to, so that file must be no input.
 void RefuseGrownListOverInput(std::string_view option, const std::string& list,
                               const std::vector<std::string>& inputs);
+// The one of inputs that writing output would replace, judged as RefuseOutputOverInput does;
+// nullptr when none.
+const std::string* InputReplacedBy(const std::string& output,
+                                   const std::vector<std::string>& inputs);
 // --format text (the default) or json of a report; true for json.
 bool JsonReportWanted(const ParsedOptions& options);

@@ -280,6 +280,14 @@ void RefuseOutputOverBackup(const std::string& output, const std::string& backup
                          "write to another file");
 }
 
+// The list as it was replaces what the name of its backup holds, which must be no input.
+void RefuseBackupOverInput(const std::string& list, const std::vector<std::string>& inputs) {
+    const std::string backup = list + ".bak";
+    if (const std::string* input = InputReplacedBy(backup, inputs))
+        throw UsageError("--append-to " + list + " keeps the list as it was in " + backup +
+                         ", which is the input " + *input + "; append to another list");
+}
+
 // The output, opened before the search so that a path it cannot write to is found out at
 // once, not after hours of search; nothing on failure, after printing why.
 std::optional<FileOutput> OpenOutput(const std::string& output, const CommandContext& context) {
@@ -343,6 +351,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
         if (fromTables)
             others.erase(others.begin() + static_cast<std::ptrdiff_t>(request.words.size()));
         RefuseGrownListOverInput("--append-to", *request.appendTo, others);
+        RefuseBackupOverInput(*request.appendTo, inputs);
         inputs.push_back(*request.appendTo);
         RefuseOutputOverBackup(request.output, *request.appendTo + ".bak");
     }

@@ -392,8 +392,15 @@ TEST_F(ZeltCrackProcess, OutputsThatWouldLoseAFileAreRefusedBeforeTheSearch) {
          2,
          "zelt crack: --append-to names-link is the input names.txt, which writing would "
          "replace; write to another file (see zelt crack --help)\n"},
+        // The list as it was replaces what its backup's name holds.
+        {{"--words", "extra.list.bak", "--append-to", "extra.list", "game"},
+         2,
+         "zelt crack: --append-to extra.list keeps the list as it was in extra.list.bak, "
+         "which is the input extra.list.bak; append to another list (see zelt crack --help)\n"},
     };
     std::filesystem::create_symlink("names.txt", tool.Path("names-link"));
+    tool.WriteFile("extra.list", "menu.start\n");
+    tool.WriteFile("extra.list.bak", "quit\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.err);
         Strings arguments = {"crack", "--pattern", "menu.quit", "--labels", "L.list"};
@@ -406,6 +413,7 @@ TEST_F(ZeltCrackProcess, OutputsThatWouldLoseAFileAreRefusedBeforeTheSearch) {
         EXPECT_EQ(tool.ReadFile("L.list"), kList);
         EXPECT_FALSE(tool.Exists("L.list.bak"));
         EXPECT_EQ(tool.ReadFile("names.txt"), "bob\nkay\nal\n");
+        EXPECT_EQ(tool.ReadFile("extra.list.bak"), "quit\n");
     }
 }
 
