@@ -9,6 +9,10 @@ set(program "${ZELT_WINDOW_PROGRAM}")
 if(NOT IS_ABSOLUTE "${program}")
   set(program "${CMAKE_INSTALL_PREFIX}/${program}")
 endif()
+# A relative prefix installs below the current directory; the menu starts the entry elsewhere.
+if(NOT IS_ABSOLUTE "${program}")
+  get_filename_component(program "${program}" ABSOLUTE)
+endif()
 # Exec's own quoting: a path with a reserved character goes in double quotes, inside which
 # '"', '`', '$' and '\' take a backslash; a desktop file's string then doubles every backslash
 # and writes a tab, a line break or a carriage return as its escape (no control character may

@@ -13,6 +13,9 @@ if(ZELT_FOLDER_STEP STREQUAL "note")
     else()
       set(path "${prefix}/${folder}")
     endif()
+    # A relative prefix or DESTDIR installs below the current directory, as the walk up must
+    # see it: a relative path would end at "", which is no directory, and never stop.
+    get_filename_component(path "${path}" ABSOLUTE)
     # The folder and every missing one above it, the prefix's own included.
     while(NOT IS_DIRECTORY "${path}")
       list(APPEND ZELT_NEW_FOLDERS "${path}")

@@ -55,6 +55,17 @@ for i in "${!odd_prefixes[@]}"; do
     [[ $exec == "${odd_execs[i]}" ]] && desktop-file-validate "$work/odd.desktop" ||
         fail "the menu entry runs $exec, not ${odd_execs[i]}"
 done
+# A prefix or a DESTDIR relative to the current directory, as `--prefix install` in a build: the
+# files go below that directory, the folders made there are opened as any, and the entry names
+# the window by its full path.
+(cd "$work" && umask 077 && timeout 120 cmake --install "$build" --prefix relative/prefix &&
+    DESTDIR=staged timeout 120 cmake --install "$build" --prefix /usr) >"$work/relative.log" 2>&1 ||
+    { cat "$work/relative.log"; fail "cmake --install into a relative prefix and DESTDIR"; }
+check_menu_entry "$work/relative/prefix"
+exec=$(sed -n 's/^Exec=//p' "$work/staged/usr/share/applications/velmora-zelt-parser.desktop")
+[[ $exec == "/usr/bin/velmora-zelt-parser %f" ]] || fail "the staged menu entry runs $exec"
+closed=$(find "$work/relative" "$work/staged" -type d ! -perm 0755 -printf '%p %m\n')
+[[ -z $closed ]] || fail "folders not 0755 after relative installs under umask 077: $closed"
 appstreamcli validate --no-net "$share/metainfo/org.example.velmora_zelt_parser.metainfo.xml" \
     >"$work/appstream.log" 2>&1 || { cat "$work/appstream.log"; fail "appstreamcli validate"; }
 XDG_DATA_DIRS=$share update-mime-database "$share/mime" || fail "update-mime-database"
