@@ -1,6 +1,7 @@
 // Export, then pack: nothing translated gives the template's bytes back, whatever its layout;
 // translated entries read back as their translations and the rest as they were.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <string>
 #include <tuple>
@@ -331,6 +332,37 @@ TEST(TranslationRoundTrip, TextsPastTheLargestOffsetFailInsteadOfWrapping) {
                   "new.ZELT: the texts do not fit: a text offset would pass 0x7FFFFFFF");
     }
     EXPECT_EQ(out.size, 0u);
+}
+
+// A translation of 4 GiB or more is refused before anything is written, wherever it stands: its
+// size must not wrap to a small one in the sum that tells whether the texts fit.
+TEST(TranslationRoundTrip, TextsOfFourGibibytesFailInsteadOfWrapping) {
+    // Address space only: the pages read as zeros and are never written.
+    const std::size_t huge = (std::size_t{1} << 32) + 1;
+    void* at = ::mmap(nullptr, huge, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(at, MAP_FAILED);
+    const std::string_view text(static_cast<const char*>(at), huge);
+    for (const std::uint32_t index : {0u, 1u}) {
+        SCOPED_TRACE(index);
+        const std::string table = MakeTable({{kStart, "a"}, {kQuit, "b"}});
+        const StringTable entries(table, "t.ZELT");
+        TablePack pack(entries);
+        TranslationRow row;
+        row.line = 2;
+        row.index = index;
+        row.translation = text;
+        pack.Place(row);
+        CountingOutput out;
+        try {
+            pack.WriteTo(out, "new.ZELT");
+            ADD_FAILURE() << "a table of " << out.size << " bytes was written";
+        } catch (const ZeltError& error) {
+            EXPECT_EQ(CommandLineText(error),
+                      "new.ZELT: the texts do not fit: a text offset would pass 0x7FFFFFFF");
+        }
+        EXPECT_EQ(out.size, 0u);
+    }
+    ::munmap(at, huge);
 }
 
 }  // namespace

@@ -244,14 +244,16 @@ void TablePack::WriteTable(Output& out, const std::string& path) const {
                                                        count * std::uint64_t{part + 1} / parts);
     };
 
-    // Each text's hash and size, worked out in parts.
+    // Each text's hash and size, worked out in parts. A size held at 0xFFFFFFFF stands for any
+    // larger text: no such text fits, and the sum of sizes below must still show it.
     ZeroedArray<std::uint32_t> hashes(count), sizes(count);
     RunParts(parts, [&](unsigned part) {
         const std::hash<std::string_view> hash;
         for (auto [i, end] = range(part); i < end; ++i) {
             const std::string_view text = IntendedText(i);
             hashes[i] = static_cast<std::uint32_t>(hash(text));
-            sizes[i] = static_cast<std::uint32_t>(text.size());
+            sizes[i] = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(text.size(), std::numeric_limits<std::uint32_t>::max()));
         }
     });
     // Each entry's owner: the first entry with the same text. A part takes the hashes that
@@ -286,7 +288,7 @@ void TablePack::WriteTable(Output& out, const std::string& path) const {
     RunParts(parts, [&](unsigned part) {
         std::uint64_t size = 0;
         for (auto [i, end] = range(part); i < end; ++i)
-            if (owner[i] == i) size += sizes[i] + 1;
+            if (owner[i] == i) size += std::uint64_t{sizes[i]} + 1;
         partSize[part] = size;
     });
     std::uint64_t poolSize = 0;
@@ -304,7 +306,7 @@ void TablePack::WriteTable(Output& out, const std::string& path) const {
             offsets[i] = static_cast<std::uint32_t>(
                 std::min<std::uint64_t>(at, std::numeric_limits<std::uint32_t>::max()));
             lastText[part] = at;
-            at += sizes[i] + 1;
+            at += std::uint64_t{sizes[i]} + 1;
         }
     });
     const std::uint64_t last = *std::max_element(lastText.begin(), lastText.end());
