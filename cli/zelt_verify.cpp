@@ -47,6 +47,14 @@ void Verify(const StringTable& table, JobReport& report) {
     line += ", " + std::to_string(check.bounds.pastTheEnd) + " past the end";
     line += ", " + std::to_string(check.bounds.unterminated) + " cut off\n";
     report.out += line;
+    // The window refuses such a count before it reads an entry, also when every entry is there.
+    if (check.CountTooLarge()) {
+        try {
+            table.CheckRecordCount();
+        } catch (const ZeltError& error) {
+            Fail(report, error);
+        }
+    }
     if (check.entries < check.count) {
         try {
             (void)table.Entry(check.entries);

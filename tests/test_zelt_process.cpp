@@ -507,6 +507,24 @@ TEST_F(ZeltProcess, VerifyTellsSoundTablesFromDamagedOnes) {
               "no NUL to close them: the file looks cut short\n");
 }
 
+// A record count the window refuses is damage even when the file holds every entry it counts:
+// a sparse file of 4 GiB, whose holes read as entries of hash 0 at offset 0.
+TEST_F(ZeltProcess, VerifyFailsATableWhoseRecordCountIsTooLarge) {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "half a billion entries take minutes under the sanitizer";
+    tool.WriteFile("count.ZELT", MakeTableHeader(0x20000000u));
+    const std::string path = tool.Path("count.ZELT");
+    fs::resize_file(path, 8 + std::uintmax_t{8} * 0x20000000u);
+    const ProcessResult result = RunZelt(tool, {"verify", "count.ZELT"});
+    fs::remove(path);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out,
+              "count.ZELT: damaged, 536870912 entries, 1 distinct hash, 536870911 sharing a "
+              "text, 0 overlapping, 0 not valid UTF-8, 0 past the end, 0 cut off\n");
+    EXPECT_EQ(result.err,
+              "zelt: count.ZELT: record count 536870912 is too large (at most 536870911)\n");
+}
+
 TEST_F(ZeltProcess, ExportAndPackTellOfTextsTheFileDoesNotHold) {
     StringTableWriter writer;
     writer.Add(HashLabel("menu.start"), "Yes");
