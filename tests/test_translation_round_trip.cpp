@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "address_cap.h"
 #include "csv_format.h"
 #include "label_hash.h"
 #include "output_file.h"
@@ -332,6 +333,29 @@ TEST(TranslationRoundTrip, TextsPastTheLargestOffsetFailInsteadOfWrapping) {
                   "new.ZELT: the texts do not fit: a text offset would pass 0x7FFFFFFF");
     }
     EXPECT_EQ(out.size, 0u);
+}
+
+// A record count of half a billion in a file of a few bytes fails at the first entry it lacks,
+// before anything is sized by the count.
+TEST(TranslationRoundTrip, HugeCountFailsBeforeArraysAreSizedByIt) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address cap";
+    StringTableWriter writer;
+    writer.SetRecordCount(0x1FFFFFFF);
+    writer.AddAt(kStart, 16);
+    const std::string table = writer.Bytes();
+    ExpectUnderAddressCap(kOneGiB, [&] {
+        const StringTable entries(table, "t.ZELT");
+        try {
+            const TablePack pack(entries);
+            ADD_FAILURE() << "a pack of " << pack.Entries() << " entries was made";
+        } catch (const ZeltError& error) {
+            EXPECT_EQ(CommandLineText(error),
+                      "t.ZELT: entry 1 (offset 16): lies beyond the end of the file (record count "
+                      "536870911)");
+        } catch (const std::bad_alloc&) {
+            ADD_FAILURE() << "out of memory";
+        }
+    });
 }
 
 // A translation of 4 GiB or more is refused before anything is written, wherever it stands: its

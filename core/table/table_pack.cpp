@@ -70,6 +70,13 @@ std::uint32_t LineNumber(std::uint64_t line) {
         std::clamp<std::uint64_t>(line, 1, std::numeric_limits<std::uint32_t>::max()));
 }
 
+// table, once its entry table is known to be whole: the arrays per entry are sized by its
+// record count, which a damaged header can make half a billion in a file of a few bytes.
+const StringTable& WholeEntryTable(const StringTable& table) {
+    if (table.WholeEntries() < table.Count()) (void)table.Entry(table.WholeEntries());
+    return table;
+}
+
 }  // namespace
 
 std::string MisplacedText(const MisplacedRow& row, const StringTable& table,
@@ -101,8 +108,7 @@ std::string MisplacedText(const MisplacedRow& row, const StringTable& table,
 }
 
 TablePack::TablePack(const StringTable& table)
-    : table_(table), texts_(table.Count()), lines_(table.Count()) {
-    if (table.WholeEntries() < table.Count()) (void)table.Entry(table.WholeEntries());
+    : table_(WholeEntryTable(table)), texts_(table.Count()), lines_(table.Count()) {
     arenas_.emplace_back();
 }
 
