@@ -1,6 +1,8 @@
 // zelt as a user runs it: its subcommands, folders of tables, failures and usage errors.
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <sys/resource.h>
+#include <sys/statfs.h>
 
 #include <filesystem>
 #include <optional>
@@ -514,6 +516,10 @@ TEST_F(ZeltProcess, VerifyFailsATableWhoseRecordCountIsTooLarge) {
         GTEST_SKIP() << "half a billion entries take minutes under the sanitizer";
     tool.WriteFile("count.ZELT", MakeTableHeader(0x20000000u));
     const std::string path = tool.Path("count.ZELT");
+    // On tmpfs every hole read is a page of memory that cannot be given back: 4 GiB of it.
+    struct statfs where {};
+    ASSERT_EQ(::statfs(path.c_str(), &where), 0);
+    if (where.f_type == TMPFS_MAGIC) GTEST_SKIP() << "the 4 GiB file would fill memory on tmpfs";
     fs::resize_file(path, 8 + std::uintmax_t{8} * 0x20000000u);
     const ProcessResult result = RunZelt(tool, {"verify", "count.ZELT"});
     fs::remove(path);
