@@ -40,11 +40,19 @@ std::string Duration(double seconds) {
     return text;
 }
 
+// SIGINT and SIGTERM, unless this process was started with one ignored: a shell starts a
+// background job with SIGINT ignored, so that Ctrl-C in the terminal stops only the foreground,
+// and `trap '' TERM` makes a run deaf to SIGTERM. A signal blocked to be read would be taken
+// even so, and stop a search that was meant to go on.
 sigset_t StopSignals() {
     sigset_t signals;
     sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        struct sigaction current {};
+        const bool ignored = ::sigaction(signal, nullptr, &current) == 0 &&
+                             (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
+        if (!ignored) sigaddset(&signals, signal);
+    }
     return signals;
 }
 
@@ -85,7 +93,8 @@ CrackWatch::CrackWatch(std::FILE* err, bool showProgress, std::uint64_t total,
     pthread_sigmask(SIG_BLOCK, &stopping, &before);
     sigemptyset(&unblock_);
     for (const int signal : {SIGINT, SIGTERM})
-        if (sigismember(&before, signal) == 0) sigaddset(&unblock_, signal);
+        if (sigismember(&stopping, signal) == 1 && sigismember(&before, signal) == 0)
+            sigaddset(&unblock_, signal);
     signals_ = ::signalfd(-1, &stopping, SFD_NONBLOCK | SFD_CLOEXEC);
     done_ = ::eventfd(0, EFD_CLOEXEC);
     if (signals_ >= 0 && done_ >= 0) {

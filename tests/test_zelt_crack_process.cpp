@@ -585,4 +585,43 @@ TEST_F(ZeltCrackProcess, ASignalStopsTheSearchAndTheHitsSoFarAreWritten) {
     }
 }
 
+// A signal the run was started with ignored stays ignored, as a shell ignores SIGINT for a
+// background job so that Ctrl-C reaches only the foreground; the other one still stops it.
+TEST_F(ZeltCrackProcess, ASignalIgnoredAtTheStartDoesNotStopTheSearch) {
+    const struct {
+        int ignored, stopping, exitCode;
+        std::string said;
+    } cases[] = {{SIGINT, SIGTERM, 143, ", stopped by SIGTERM\n"},
+                 {SIGTERM, SIGINT, 130, ", stopped by Ctrl-C\n"}};
+    tool.WriteFile("t.hex", Hex("menu.quit") + "\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        // Ignored here for the moment of the spawn, so that zelt starts with it ignored.
+        struct sigaction ignore {
+        }, before{};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ASSERT_EQ(::sigaction(c.ignored, &ignore, &before), 0);
+        const pid_t pid = SpawnZelt(tool,
+                                    {"crack", "--pattern", "zz_?a?a?a?a?a?a?a?a?a", "--force",
+                                     "--hashes", "t.hex", "--threads", "2", "-o", "hits.txt"},
+                                    tool.Path("err.txt"));
+        ::sigaction(c.ignored, &before, nullptr);
+        ASSERT_GE(pid, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!Blocks(pid, c.stopping) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::kill(pid, c.ignored);
+        // Time for a search the ignored signal stopped to end, which takes a moment.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ::kill(pid, c.stopping);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        const std::string err = tool.ReadFile("err.txt");
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    }
+}
+
 }  // namespace
