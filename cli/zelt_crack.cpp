@@ -299,6 +299,28 @@ std::optional<FileOutput> OpenOutput(const std::string& output, const CommandCon
     }
 }
 
+// While found names are still to be appended, a reader of the output that leaves (`| head`)
+// must not end the run by SIGPIPE, which would drop every name of a search that ran to its end
+// without a word: the write fails as any other, and the list still grows.
+class PipeSignalIgnored {
+  public:
+    explicit PipeSignalIgnored(bool wanted) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        active_ = wanted && ::sigaction(SIGPIPE, &ignore, &before_) == 0;
+    }
+    ~PipeSignalIgnored() {
+        if (active_) ::sigaction(SIGPIPE, &before_, nullptr);
+    }
+    PipeSignalIgnored(const PipeSignalIgnored&) = delete;
+    PipeSignalIgnored& operator=(const PipeSignalIgnored&) = delete;
+
+  private:
+    struct sigaction before_ {};
+    bool active_ = false;
+};
+
 bool WriteHits(FileOutput& out, const std::vector<LabelHashHits>& hits,
                const CommandContext& context) {
     try {
@@ -372,6 +394,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     const Found found = SearchAll(*patterns, targets, request.search);
     watch.EndProgress();
 
+    const PipeSignalIgnored appending(request.appendTo.has_value());
     bool failed = !WriteHits(*out, found.hits, context);
     const bool stopped = watch.StopFlag().load();
     Print(context.err, targets.empty()

@@ -53,8 +53,9 @@ class ZeltCrackProcess : public ::testing::Test {
 };
 
 // Starts zelt with arguments in the tool directory, its standard error going to errPath (and
-// standard output to /dev/null) without waiting for it; -1 when it cannot be started.
-pid_t SpawnZelt(const ToolDirFixture& tool, const Strings& arguments, const std::string& errPath) {
+// standard output to outFd, or /dev/null) without waiting for it; -1 when it cannot be started.
+pid_t SpawnZelt(const ToolDirFixture& tool, const Strings& arguments, const std::string& errPath,
+                int outFd = -1) {
     const std::string program = tool.Path("zelt");
     std::vector<char*> argv = {const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments)
@@ -62,12 +63,25 @@ pid_t SpawnZelt(const ToolDirFixture& tool, const Strings& arguments, const std:
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (outFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addchdir_np(&actions, tool.Dir().c_str());
+    // SIGPIPE as a shell leaves it, whatever this process does with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int error =
+        posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;
 }
@@ -622,6 +636,31 @@ TEST_F(ZeltCrackProcess, ASignalIgnoredAtTheStartDoesNotStopTheSearch) {
         const std::string err = tool.ReadFile("err.txt");
         EXPECT_NE(err.find(c.said), std::string::npos) << err;
     }
+}
+
+// A reader of the hits that leaves early, as `| head` does, makes their write fail; the names
+// found are still appended, and the run says so instead of ending silently by SIGPIPE.
+TEST_F(ZeltCrackProcess, AReaderThatLeavesEarlyStillLetsTheListGrow) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    const pid_t pid =
+        SpawnZelt(tool,
+                  {"crack", "--words", "names.txt", "--words", "places.txt", "--pattern",
+                   "npc_{w:names}_{d2}", "--pattern", "quest_{w:places}_{d}", "--labels", "L.list",
+                   "--append-to", "L.list", "game"},
+                  tool.Path("err.txt"), ends[1]);
+    ::close(ends[1]);
+    ASSERT_GE(pid, 0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = tool.ReadFile("err.txt");
+    EXPECT_EQ(err.find("zelt: standard output: cannot write: Broken pipe\n"), 0u) << err;
+    EXPECT_NE(err.find("zelt: L.list: 3 names appended"), std::string::npos) << err;
+    EXPECT_EQ(tool.ReadFile("L.list"),
+              kList + "\r\n" + "npc_bob_07\r\nnpc_kay_42\r\nquest_rome_3\r\n\r\n");
 }
 
 }  // namespace
