@@ -85,6 +85,21 @@ class ListLock {
     int fd_ = -1;
 };
 
+// The list and its backup must be regular files where they are there. A FIFO or a device as
+// the list would be read as it comes and then written to as if it were a list; as the backup,
+// it would take the list as it was and lose it (/dev/null), or its opening would wait for a
+// reader for ever, with Ctrl-C held off for the append.
+void CheckRegularFiles(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        throw ZeltError::Bad(path, "is not a regular file, which --append-to needs to grow");
+    const std::string backup = path + ".bak";
+    if (::stat(backup.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        throw ZeltError::Bad(backup,
+                             "is not a regular file, which --append-to needs to keep "
+                             "the list as it was");
+}
+
 // The folder a file at path lies in, as access() takes it.
 std::string FolderOf(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -94,10 +109,7 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 void CheckLabelListAppendable(const std::string& path) {
-    // A FIFO or a device would be read as it comes and then written to as if it were a list.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
-        throw ZeltError::Bad(path, "is not a regular file, which --append-to needs to grow");
+    CheckRegularFiles(path);
     CheckNoNul(path, ReadWholeFile(path, LockMode::SharedWaiting));
     // The backup is made beside the list, the new list beside the file a link leads to.
     std::error_code error;
@@ -121,6 +133,8 @@ bool AppendToLabelList(const std::string& path, const std::vector<LabelHashHits>
         NamesToAppend chosen;
         std::string said = "zelt: " + path + ": ";
         for (int attempt = 1;; ++attempt) {
+            // Again, as either may have been put there during the search.
+            CheckRegularFiles(path);
             const std::optional<ListVersion> read = VersionOf(listFile);
             const std::string bytes = ReadWholeFile(path, LockMode::SharedWaiting);
             CheckNoNul(path, bytes);

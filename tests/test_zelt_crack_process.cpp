@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -480,6 +481,49 @@ TEST_F(ZeltCrackProcess, AppendingToAHashListOrAFifoIsRefused) {
     }
     EXPECT_EQ(tool.ReadFile("quit.hex"), Hex("menu.quit") + "\n");
     EXPECT_FALSE(tool.Exists("fifo.bak"));
+}
+
+// A backup that cannot hold the list as it was is refused before the search: a FIFO without a
+// reader would hold the append for ever, with Ctrl-C and SIGTERM held off; /dev/null would lose
+// the list; a folder would fail the append only after the search.
+TEST_F(ZeltCrackProcess, ABackupThatIsNoRegularFileIsRefusedBeforeTheSearch) {
+    tool.WriteFile("quit.hex", Hex("menu.quit") + "\n");
+    const std::string bak = tool.Path("L.list.bak");
+    const struct {
+        std::string what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(bak.c_str(), 0600), 0); }},
+        {"a link to /dev/null", [&] { std::filesystem::create_symlink("/dev/null", bak); }},
+        {"a folder", [&] { std::filesystem::create_directory(bak); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tool.WriteFile("L.list", kList);
+        c.make();
+        const pid_t pid = SpawnZelt(
+            tool,
+            {"crack", "--pattern", "menu.quit", "--hashes", "quit.hex", "--append-to", "L.list"},
+            tool.Path("err.txt"));
+        ASSERT_GE(pid, 0);
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                ADD_FAILURE() << "still running after 20 s";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        EXPECT_EQ(tool.ReadFile("err.txt"),
+                  "zelt: L.list.bak: is not a regular file, which --append-to needs to keep the "
+                  "list as it was\n");
+        EXPECT_EQ(tool.ReadFile("L.list"), kList);
+        std::filesystem::remove(bak);
+    }
 }
 
 // A word or hash list without end (/dev/zero) is read no further than memory allows: under a
