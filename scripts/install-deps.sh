@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth xdotool x11-utils imagemagick openbox fonts-dejavu-core fonts-wine file
+    xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox fonts-dejavu-core fonts-wine file
     time
     translate-toolkit gettext libre2-dev clang-tidy
     desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin lintian dpkg-dev fakeroot

@@ -27,4 +27,8 @@ if(TARGET zelt_ui)
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/run_e2e.sh $<TARGET_FILE:velmora-zelt-parser>
             ${ZELT_TOOL_DIR} ${CMAKE_CURRENT_LIST_DIR}/data/sample.ZELT.txt ${CMAKE_BINARY_DIR}/e2e-out)
   set_tests_properties(e2e_window PROPERTIES TIMEOUT 300)
+  add_test(NAME e2e_window_two_screens
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/two_screens_e2e.sh $<TARGET_FILE:velmora-zelt-parser>
+            ${ZELT_TOOL_DIR})
+  set_tests_properties(e2e_window_two_screens PROPERTIES TIMEOUT 120)
 endif()

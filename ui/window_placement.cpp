@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -35,6 +36,16 @@ void FirstShowingCentred::Centre() {
     CentreOnDesktop(window_);
 }
 
+void FirstShowingCentred::CentreLater() {
+    if (centrePending_) return;
+    centrePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        centrePending_ = false;
+        if (stage_ == Stage::AwaitingFrame && window_.frameGeometry().size() != centredOuter_)
+            Centre();
+    });
+}
+
 bool FirstShowingCentred::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &window_ || stage_ == Stage::Placed) return false;
     switch (event->type()) {
@@ -51,11 +62,15 @@ bool FirstShowingCentred::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::WindowActivate:
             // The frame is known by the first painting after the window manager framed the
             // window, usually without any move: centre the whole outer size then.
+            // Not moved from within the event: a move that takes the window to a screen of
+            // another scale factor would repaint it while the toolkit is still changing its
+            // geometry for the last move, which crashes.
             if (stage_ != Stage::AwaitingFrame) break;
-            if (window_.frameGeometry().size() != centredOuter_) Centre();
+            if (window_.frameGeometry().size() != centredOuter_) CentreLater();
             // A frame larger than the client is the window manager's; once the sizes have
-            // settled, the window is the user's to move.
-            if (centredOuter_ != window_.size() && shown_.elapsed() > kFrameSettlingMs)
+            // settled and the last centring is done, the window is the user's to move.
+            if (!centrePending_ && centredOuter_ != window_.size() &&
+                shown_.elapsed() > kFrameSettlingMs)
                 stage_ = Stage::Placed;
             break;
         case QEvent::Hide:

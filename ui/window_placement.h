@@ -30,9 +30,11 @@ class FirstShowingCentred : public QObject {
   private:
     enum class Stage { BeforeShowing, AwaitingFrame, Placed };
     void Centre();
+    void CentreLater();  // once the event being handled has returned
 
     QWidget& window_;
     Stage stage_ = Stage::BeforeShowing;
     QSize centredOuter_;  // the outer size the last centring used
     QElapsedTimer shown_;
+    bool centrePending_ = false;
 };

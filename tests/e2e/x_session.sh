@@ -16,7 +16,8 @@
 #   xs_shot ID FILE             a PNG of the window (root for the whole screen)
 #   xs_wait_exit [SECONDS]      waits for the program's end; its status in XS_EXIT_STATUS
 #   xs_stop                     stops the program, openbox and Xvfb
-# XS_TIMEOUT (default 30) bounds every wait in seconds.
+# XS_TIMEOUT (default 30) bounds every wait in seconds; XS_SCREEN (default 1280x1024x24) is
+# the size of Xvfb's screen.
 
 XS_TIMEOUT=${XS_TIMEOUT:-30}
 XS_XVFB_PID="" XS_WM_PID="" XS_APP_PID="" XS_EXIT_STATUS=""
@@ -50,7 +51,7 @@ xs_start() {
     mkdir -p "$work/wm-home" || return 1
     display_file=$work/display
     : >"$display_file"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
+    Xvfb -displayfd 3 -screen 0 "${XS_SCREEN:-1280x1024x24}" -dpi 96 -nolisten tcp -noreset \
         3>"$display_file" >"$work/xvfb.log" 2>&1 &
     XS_XVFB_PID=$!
     xs_until "[[ -s $display_file ]]" 10 || xs_fail "Xvfb gave no display (see $work/xvfb.log)" || return 1
