@@ -31,6 +31,9 @@ void ShowDefaultError(std::string_view message) {
                     QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())),
                     QMessageBox::Ok);
     box.setObjectName(QStringLiteral("errorBox"));
+    // Messages name the user's paths, which may hold what looks like markup ("<b>", "&lt;"):
+    // shown as it is, never taken for rich text.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     // A short message would make the box narrower than its caption, which then gets cut.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
