@@ -167,6 +167,33 @@ TEST(WindowPlacement, CentresOnTheDesktopWithIntegerHalvesAndNoNegativeCorner) {
     for (const Case& c : cases) EXPECT_EQ(DesktopCentre(c.desktop, c.outer), c.expected);
 }
 
+TEST(WindowPlacement, KeepsTheDesktopsMiddleOnlyWhereTheScreensShowAllOfTheWindow) {
+    struct Case {
+        const char* name;
+        QList<QRect> screens;  // the primary one first
+        QPoint expected;
+    };
+    const QSize outer(813, 604);
+    const Case cases[] = {
+        {"one screen", {{0, 0, 1280, 1024}}, {233, 210}},
+        {"side by side, across both", {{0, 0, 1280, 1024}, {1280, 0, 1280, 1024}}, {873, 210}},
+        {"landscape and portrait, up onto the landscape one",
+         {{0, 0, 1920, 1080}, {1920, 0, 1080, 1920}},
+         {1093, 1080 - 604}},
+        {"a laptop's screen beside a larger one, onto the larger one",
+         {{0, 0, 1366, 768}, {1366, 0, 1920, 1080}},
+         {1366, 238}},
+        {"larger than the only screen", {{0, 0, 640, 480}}, {0, 0}},
+        {"the middle on no screen, onto the primary one",
+         {{0, 0, 1000, 1000}, {3000, 3000, 1000, 1000}},
+         {1000 - 813, 1000 - 604}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlaceOnScreens(c.screens, outer), c.expected);
+    }
+}
+
 TEST_F(MainWindowTest, HashCalculatorShowsUppercaseDigitsAndNothingForAnEmptyText) {
     ShowActive();
     auto& text = Control<QLineEdit>(*window, "edtText");

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -21,10 +22,40 @@ QPoint DesktopCentre(const QRect& desktop, const QSize& outer) {
     return desktop.topLeft() + QPoint(left, top);
 }
 
+QPoint PlaceOnScreens(const QList<QRect>& screens, const QSize& outer) {
+    if (screens.isEmpty()) return {};
+    QRect desktop;
+    QRegion shown;
+    for (const QRect& screen : screens) {
+        desktop |= screen;
+        shown += screen;
+    }
+    const QRect centred(DesktopCentre(desktop, outer), outer);
+    if ((QRegion(centred) - shown).isEmpty()) return centred.topLeft();
+    const QRect* target = &screens.first();
+    qint64 mostArea = 0;
+    for (const QRect& screen : screens) {
+        const QRect common = screen & centred;
+        const qint64 area = qint64{common.width()} * common.height();
+        if (area > mostArea) {
+            mostArea = area;
+            target = &screen;
+        }
+    }
+    const auto onTarget = [](int at, int size, int start, int length) {
+        return size >= length ? start : std::clamp(at, start, start + length - size);
+    };
+    return {onTarget(centred.x(), outer.width(), target->x(), target->width()),
+            onTarget(centred.y(), outer.height(), target->y(), target->height())};
+}
+
 void CentreOnDesktop(QWidget& window) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) return;
-    window.move(DesktopCentre(screen->virtualGeometry(), window.frameGeometry().size()));
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary == nullptr) return;
+    QList<QRect> screens{primary->geometry()};
+    for (const QScreen* screen : primary->virtualSiblings())
+        if (screen != primary) screens.append(screen->geometry());
+    window.move(PlaceOnScreens(screens, window.frameGeometry().size()));
 }
 
 FirstShowingCentred::FirstShowingCentred(QWidget& window) : QObject(&window), window_(window) {

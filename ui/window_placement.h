@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -12,7 +13,14 @@ class QWidget;
 // area of all screens): integer halves, never left of or above the desktop's origin.
 QPoint DesktopCentre(const QRect& desktop, const QSize& outer);
 
-// Moves a window, frame included, to the middle of the desktop.
+// Where a window of the given outer size goes on the screens (the primary one first): centred
+// on the desktop when all of it lies on the screens there. Screens of different sizes leave
+// parts of the desktop on none (below a landscape screen beside a portrait one); a window
+// reaching into them is moved the shortest way onto the screen that holds most of it, or
+// the primary one, with its top-left corner on that screen when the window is larger.
+QPoint PlaceOnScreens(const QList<QRect>& screens, const QSize& outer);
+
+// Moves a window, frame included, to the middle of the desktop, on the screens.
 void CentreOnDesktop(QWidget& window);
 
 // Centres a window's outer frame on the desktop at its first showing. A window manager adds

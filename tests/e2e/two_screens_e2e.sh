@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The real window on a desktop of two screens side by side whose scale factors differ
-# (QT_SCREEN_SCALE_FACTORS, as X11 desktops set it per screen): centring the window on the
-# whole desktop takes it from one screen to the other while it is framed. The window must
-# come up, stay up and end by [EXIT], with the factors either way round and with one
-# fractional factor on both.
+# The real window on desktops of two screens:
+#  1. side by side, with scale factors that differ (QT_SCREEN_SCALE_FACTORS, as X11 desktops
+#     set it per screen): centring the window on the whole desktop takes it from one screen to
+#     the other while it is framed. The window must come up, stay up and end by [EXIT], with
+#     the factors either way round and with one fractional factor on both;
+#  2. a landscape screen beside a portrait one, whose desktop's middle lies low enough that a
+#     window centred on it would reach below the landscape screen, where nothing shows: the
+#     window must lie on a screen as a whole.
 # Usage: two_screens_e2e.sh PROGRAM TOOL_DIR
 set -uo pipefail
 [[ $# -eq 2 ]] || { echo "usage: $0 PROGRAM TOOL_DIR" >&2; exit 64; }
@@ -26,13 +29,20 @@ mkdir -p "$tool/Projects"
 cp "$program" "$tool/velmora-zelt-parser"
 cp "$tool_source/Projects/LabelNames.list" "$tool/Projects/"
 
-XS_SCREEN=2560x1024x24 xs_start "$work/x" || exit 1
-# One X screen shown as two monitors, as RandR reports a desktop of two.
-if ! xrandr --setmonitor left 1280/339x1024/271+0+0 screen >/dev/null ||
-    ! xrandr --setmonitor right 1280/339x1024/271+1280+0 none >/dev/null; then
-    echo "xrandr could not make two monitors"
-    exit 1
-fi
+XS_SCREEN=3000x1920x24 xs_start "$work/x" || exit 1
+# One X screen shown as two monitors "WxH+X+Y" each, as RandR reports a desktop of two.
+set_monitors() {
+    local name
+    for name in left right; do xrandr --delmonitor "$name" >/dev/null 2>&1; done
+    IFS='x+' read -r lw lh lx ly <<<"$1"
+    IFS='x+' read -r rw rh rx ry <<<"$2"
+    if ! xrandr --setmonitor left "$lw/300x$lh/200+$lx+$ly" screen >/dev/null ||
+        ! xrandr --setmonitor right "$rw/300x$rh/200+$rx+$ry" none >/dev/null; then
+        echo "xrandr could not make two monitors"
+        exit 1
+    fi
+}
+set_monitors 1280x1024+0+0 1280x1024+1280+0
 
 title='^Velmora ZELT Parser v[0-9.]+$'
 for factors in "2;1" "1;2" "1.5;1.5"; do
@@ -62,5 +72,20 @@ for factors in "2;1" "1;2" "1.5;1.5"; do
     fi
 done
 
+# 2. Landscape and portrait.
+set_monitors 1920x1080+0+0 1080x1920+1920+0
+xs_launch "$work/app.log" "$tool/velmora-zelt-parser"
+if main=$(xs_wait_window "$title"); then
+    sleep 3
+    read -r left top width height < <(xs_outer "$main")
+    on_left=$((left >= 0 && top >= 0 && left + width <= 1920 && top + height <= 1080))
+    on_right=$((left >= 1920 && top >= 0 && left + width <= 3000 && top + height <= 1920))
+    ((on_left || on_right)) ||
+        fail "landscape and portrait: the frame ${width}x${height} at $left,$top is not on a screen"
+else
+    fail "landscape and portrait: the main window did not appear: $(tail -3 "$work/app.log")"
+fi
+xs_stop_pid "$XS_APP_PID"
+
 ((failures == 0)) || exit 1
-echo "PASS: the window came up and ended by [EXIT] on two screens of differing scale factors"
+echo "PASS: the window came up, ended by [EXIT] and lay on a screen on desktops of two screens"
