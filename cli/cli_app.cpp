@@ -17,6 +17,7 @@
 #include "export_guard.h"
 #include "label_dictionary.h"
 #include "label_hash.h"
+#include "mapped_file.h"
 #include "output_file.h"
 #include "stream_output.h"
 #include "table_file.h"
@@ -51,7 +52,9 @@ void ConvertFile(const std::string& file, const std::string& listPath,
     TableFile table(file, LockMode::Exclusive);
     const StringTable& entries = table.ReadHeader();
     entries.CheckRecordCount();
-    labels.Load(listPath);
+    // As in the window's run: a list another program holds fails the FILE at once, where
+    // waiting out the lock would make the same list succeed here and fail in the window.
+    labels.Load(listPath, LockMode::Shared);
     labels.BuildIndex();
     if (rows != nullptr) {
         TsvRowsSink sink(*rows);

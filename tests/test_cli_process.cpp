@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "label_hash.h"
@@ -89,6 +94,26 @@ TEST_F(Zelt2txtProcess, MissingDefaultListNamesItsPathBesideTheProgram) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "zelt2txt: Cannot open file \"" + tool.Path("Projects/LabelNames.list") +
                               "\". No such file or directory.\n");
+    EXPECT_FALSE(tool.Exists("Parsed/a.ZELT.txt"));
+}
+
+// As the window's run does: a list that another program holds for a moment fails the FILE at
+// once; a run that waited the lock out would succeed here where the window fails.
+TEST_F(Zelt2txtProcess, ListLockedForAMomentFailsAtOnce) {
+    WriteSmallTable("a.ZELT", "Hi");
+    // Close-on-exec, so the lock is this process's alone and goes with the descriptor.
+    const int fd = ::open(tool.Path("Projects/LabelNames.list").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    std::thread letGo([fd] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ::close(fd);
+    });
+    const ProcessResult result = RunZelt2txt(tool, {"a.ZELT"});
+    letGo.join();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "zelt2txt: Cannot open file \"" + tool.Path("Projects/LabelNames.list") +
+                              "\". Resource temporarily unavailable.\n");
     EXPECT_FALSE(tool.Exists("Parsed/a.ZELT.txt"));
 }
 
