@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -13,6 +14,21 @@ namespace {
 // How long after the first showing the window manager and the layout may still change the
 // outer size.
 constexpr qint64 kFrameSettlingMs = 2000;
+// How often, and for how long after the first showing, the outer size is looked at between
+// events: on a busy machine the frame may arrive after the last event the window gets.
+constexpr int kFramePollMs = 100;
+constexpr qint64 kFramePollingMs = 10000;
+
+// The outer size as the window system has it now. The widget keeps the frame it knew at its
+// last move or resize, and a window manager may frame the window without either. A frame
+// smaller than the window is the window manager's passing state (1x1 before it sizes the
+// frame), which would centre a point, not the window.
+QSize OuterSize(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    const QSize frame =
+        handle != nullptr ? handle->frameGeometry().size() : window.frameGeometry().size();
+    return frame.expandedTo(window.size());
+}
 
 }  // namespace
 
@@ -55,15 +71,25 @@ void CentreOnDesktop(QWidget& window) {
     QList<QRect> screens{primary->geometry()};
     for (const QScreen* screen : primary->virtualSiblings())
         if (screen != primary) screens.append(screen->geometry());
-    window.move(PlaceOnScreens(screens, window.frameGeometry().size()));
+    const QPoint at = PlaceOnScreens(screens, OuterSize(window));
+    window.move(at);
+    // The widget places its frame by the frame it last knew, which may be none yet; the window
+    // system places it by the frame there now.
+    if (QWindow* handle = window.windowHandle()) handle->setFramePosition(at);
 }
 
 FirstShowingCentred::FirstShowingCentred(QWidget& window) : QObject(&window), window_(window) {
     window.installEventFilter(this);
+    poll_.setInterval(kFramePollMs);
+    connect(&poll_, &QTimer::timeout, this, &FirstShowingCentred::Check);
+}
+
+QSize FirstShowingCentred::Outer() const {
+    return OuterSize(window_);
 }
 
 void FirstShowingCentred::Centre() {
-    centredOuter_ = window_.frameGeometry().size();
+    centredOuter_ = Outer();
     CentreOnDesktop(window_);
 }
 
@@ -72,9 +98,23 @@ void FirstShowingCentred::CentreLater() {
     centrePending_ = true;
     QTimer::singleShot(0, this, [this] {
         centrePending_ = false;
-        if (stage_ == Stage::AwaitingFrame && window_.frameGeometry().size() != centredOuter_)
-            Centre();
+        if (stage_ == Stage::AwaitingFrame && Outer() != centredOuter_) Centre();
     });
+}
+
+void FirstShowingCentred::Check() {
+    if (stage_ == Stage::AwaitingFrame) {
+        // Not moved from within an event: a move that takes the window to a screen of another
+        // scale factor would repaint it while the toolkit is still changing its geometry for
+        // the last move, which crashes.
+        if (Outer() != centredOuter_) CentreLater();
+        // A frame larger than the client is the window manager's; once the sizes have settled
+        // and the last centring is done, the window is the user's to move.
+        if (!centrePending_ && centredOuter_ != window_.size() &&
+            shown_.elapsed() > kFrameSettlingMs)
+            stage_ = Stage::Placed;
+    }
+    if (stage_ != Stage::AwaitingFrame || shown_.elapsed() > kFramePollingMs) poll_.stop();
 }
 
 bool FirstShowingCentred::eventFilter(QObject* watched, QEvent* event) {
@@ -85,6 +125,7 @@ bool FirstShowingCentred::eventFilter(QObject* watched, QEvent* event) {
                 stage_ = Stage::AwaitingFrame;
                 shown_.start();
                 Centre();
+                poll_.start();
             }
             break;
         case QEvent::Move:
@@ -93,19 +134,11 @@ bool FirstShowingCentred::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::WindowActivate:
             // The frame is known by the first painting after the window manager framed the
             // window, usually without any move: centre the whole outer size then.
-            // Not moved from within the event: a move that takes the window to a screen of
-            // another scale factor would repaint it while the toolkit is still changing its
-            // geometry for the last move, which crashes.
-            if (stage_ != Stage::AwaitingFrame) break;
-            if (window_.frameGeometry().size() != centredOuter_) CentreLater();
-            // A frame larger than the client is the window manager's; once the sizes have
-            // settled and the last centring is done, the window is the user's to move.
-            if (!centrePending_ && centredOuter_ != window_.size() &&
-                shown_.elapsed() > kFrameSettlingMs)
-                stage_ = Stage::Placed;
+            Check();
             break;
         case QEvent::Hide:
             if (stage_ == Stage::AwaitingFrame) stage_ = Stage::Placed;
+            poll_.stop();
             break;
         default:
             break;

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QTimer>
 
 class QWidget;
 
@@ -26,8 +27,8 @@ void CentreOnDesktop(QWidget& window);
 // Centres a window's outer frame on the desktop at its first showing. A window manager adds
 // the frame only after the window is shown, and on a busy machine the window may get its own
 // size only then too, so the window is centred again whenever its outer size changes in the
-// first two seconds; after that, once the frame is known, and after the first hiding, it
-// keeps wherever it is put.
+// first two seconds, looked at on its events and between them, as the window system has it;
+// after that, once the frame is known, and after the first hiding, it keeps wherever it is put.
 class FirstShowingCentred : public QObject {
   public:
     explicit FirstShowingCentred(QWidget& window);  // a child of window, filtering its events
@@ -37,12 +38,15 @@ class FirstShowingCentred : public QObject {
 
   private:
     enum class Stage { BeforeShowing, AwaitingFrame, Placed };
+    QSize Outer() const;  // the outer size as the window system now has it
     void Centre();
     void CentreLater();  // once the event being handled has returned
+    void Check();        // centres again on a changed outer size, or ends the placement
 
     QWidget& window_;
     Stage stage_ = Stage::BeforeShowing;
     QSize centredOuter_;  // the outer size the last centring used
     QElapsedTimer shown_;
     bool centrePending_ = false;
+    QTimer poll_;  // the frame's arrival sends the window no event
 };

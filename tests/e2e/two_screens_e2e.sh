@@ -6,7 +6,7 @@
 #     the factors either way round and with one fractional factor on both;
 #  2. a landscape screen beside a portrait one, whose desktop's middle lies low enough that a
 #     window centred on it would reach below the landscape screen, where nothing shows: the
-#     window must lie on a screen as a whole.
+#     window must lie on the landscape screen as a whole, as low as it fits.
 # Usage: two_screens_e2e.sh PROGRAM TOOL_DIR
 set -uo pipefail
 [[ $# -eq 2 ]] || { echo "usage: $0 PROGRAM TOOL_DIR" >&2; exit 64; }
@@ -72,20 +72,24 @@ for factors in "2;1" "1;2" "1.5;1.5"; do
     fi
 done
 
-# 2. Landscape and portrait.
+# 2. Landscape and portrait, started a few times: the window manager frames the window at its
+# own pace, and the frame may arrive after the last event the window gets. The frame is to be
+# where the placement puts it, the desktop's middle moved up onto the landscape screen: a
+# window placed by a passing frame (1x1 before openbox sizes it, or none yet) lies elsewhere.
 set_monitors 1920x1080+0+0 1080x1920+1920+0
-xs_launch "$work/app.log" "$tool/velmora-zelt-parser"
-if main=$(xs_wait_window "$title"); then
-    sleep 3
-    read -r left top width height < <(xs_outer "$main")
-    on_left=$((left >= 0 && top >= 0 && left + width <= 1920 && top + height <= 1080))
-    on_right=$((left >= 1920 && top >= 0 && left + width <= 3000 && top + height <= 1920))
-    ((on_left || on_right)) ||
-        fail "landscape and portrait: the frame ${width}x${height} at $left,$top is not on a screen"
-else
-    fail "landscape and portrait: the main window did not appear: $(tail -3 "$work/app.log")"
-fi
-xs_stop_pid "$XS_APP_PID"
+for run in 1 2 3; do
+    xs_launch "$work/app.log" "$tool/velmora-zelt-parser"
+    if main=$(xs_wait_window "$title"); then
+        sleep 3
+        read -r left top width height < <(xs_outer "$main")
+        ((left == (3000 - width) / 2 && top == 1080 - height)) ||
+            fail "landscape and portrait, run $run: the frame ${width}x${height} is at $left,$top," \
+                "not at $(((3000 - width) / 2)),$((1080 - height)) on the landscape screen"
+    else
+        fail "landscape and portrait: the main window did not appear: $(tail -3 "$work/app.log")"
+    fi
+    xs_stop_pid "$XS_APP_PID"
+done
 
 ((failures == 0)) || exit 1
 echo "PASS: the window came up, ended by [EXIT] and lay on a screen on desktops of two screens"
