@@ -14,6 +14,8 @@ source "$here/layout.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# lintian leaves its temporary files behind (mldbm-elf-*, two a run): they go with the rest.
+export TMPDIR=$work
 failures=0
 fail() {
     echo "FAIL: $*"
