@@ -4,7 +4,10 @@
 #include <sys/resource.h>
 #include <sys/statfs.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -509,6 +512,16 @@ TEST_F(ZeltProcess, VerifyTellsSoundTablesFromDamagedOnes) {
               "no NUL to close them: the file looks cut short\n");
 }
 
+// MemAvailable of /proc/meminfo in bytes; 0 when it cannot be read.
+std::uint64_t AvailableMemoryBytes() {
+    std::ifstream meminfo("/proc/meminfo");
+    for (std::string line; std::getline(meminfo, line);) {
+        unsigned long long kib = 0;
+        if (std::sscanf(line.c_str(), "MemAvailable: %llu kB", &kib) == 1) return kib * 1024;
+    }
+    return 0;
+}
+
 // A record count the window refuses is damage even when the file holds every entry it counts:
 // a sparse file of 4 GiB, whose holes read as entries of hash 0 at offset 0.
 TEST_F(ZeltProcess, VerifyFailsATableWhoseRecordCountIsTooLarge) {
@@ -520,6 +533,9 @@ TEST_F(ZeltProcess, VerifyFailsATableWhoseRecordCountIsTooLarge) {
     struct statfs where {};
     ASSERT_EQ(::statfs(path.c_str(), &where), 0);
     if (where.f_type == TMPFS_MAGIC) GTEST_SKIP() << "the 4 GiB file would fill memory on tmpfs";
+    // verify holds 8 bytes an entry beside the 4 GiB it maps: 8 GiB resident at its peak.
+    if (AvailableMemoryBytes() < (std::uint64_t{12} << 30))
+        GTEST_SKIP() << "verify of 4 GiB needs about 8 GiB of memory";
     fs::resize_file(path, 8 + std::uintmax_t{8} * 0x20000000u);
     const ProcessResult result = RunZelt(tool, {"verify", "count.ZELT"});
     fs::remove(path);
