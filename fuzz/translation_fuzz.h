@@ -3,10 +3,12 @@
 // What every translation parser's fuzz target checks: arbitrary bytes never crash the parser
 // and give only rows a table can take; and a table made of the bytes, exported and parsed
 // again, names its entries exactly and packs back into the same bytes, untranslated and with
-// each text copied as its own translation.
+// each text copied as its own translation. Each of those files read in parts (as pack reads a
+// large one) gives the rows of the whole file in order, or declines, or fails as it fails.
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -38,6 +40,46 @@ inline std::string WithoutHashComments(std::string_view po) {
     return kept;
 }
 
+inline bool SameRow(const TranslationRow& a, const TranslationRow& b) {
+    return a.line == b.line && a.index == b.index && a.hash == b.hash && a.source == b.source &&
+           a.translation == b.translation && a.fuzzy == b.fuzzy && a.lineEndsLf == b.lineEndsLf;
+}
+
+// Pack reads files of several MiB in parts, so at fuzz sizes the parts are asked for here.
+inline void CheckParts(std::string_view format, std::string_view bytes) {
+    const TranslationFormat& reader = *FindTranslationFormat(format);
+    std::optional<CollectedRows> whole;
+    std::string wholeError;
+    try {
+        whole = Parse(format, bytes);
+    } catch (const ZeltError& error) {
+        wholeError = error.what();
+    }
+    for (const unsigned parts : {2u, 3u, 7u}) {
+        std::vector<TextArena> arenas(parts);
+        std::vector<std::vector<TranslationRow>> rows(parts);
+        bool read = false;
+        try {
+            read = reader.parseInParts(bytes, "tr", arenas,
+                                       [&](unsigned part, const TranslationRow& row) {
+                                           if (part >= parts) std::abort();
+                                           rows[part].push_back(row);
+                                       });
+        } catch (const ZeltError& error) {
+            if (whole || wholeError != error.what()) std::abort();
+            continue;
+        }
+        if (!read) continue;
+        // Read in parts, a file that cannot be read whole would pass for a good one.
+        if (!whole) std::abort();
+        std::size_t at = 0;
+        for (const std::vector<TranslationRow>& part : rows)
+            for (const TranslationRow& row : part)
+                if (at >= whole->rows.size() || !SameRow(row, whole->rows[at++])) std::abort();
+        if (at != whole->rows.size()) std::abort();
+    }
+}
+
 inline void CheckRow(const TranslationRow& row) {
     if (row.line == 0) std::abort();
     if (!IsValidUtf8(row.translation)) std::abort();
@@ -50,6 +92,7 @@ inline int Run(std::string_view format, const std::uint8_t* data, std::size_t si
         for (const TranslationRow& row : Parse(format, bytes).rows) CheckRow(row);
     } catch (const ZeltError&) {
     }
+    CheckParts(format, bytes);
 
     const std::string table = TableFromBytes(bytes);
     const std::vector<ReadEntry> entries = ReadEntries(table);
@@ -69,8 +112,10 @@ inline int Run(std::string_view format, const std::uint8_t* data, std::size_t si
 
     const PackOutcome untouched = PackAs(table, format, exported);
     if (untouched.bytes != table || !untouched.misplaced.empty()) std::abort();
-    const PackOutcome copied =
-        PackAs(table, format, CopiedIntoTranslation(table, exported, format));
+    CheckParts(format, exported);
+    const std::string copiedFile = CopiedIntoTranslation(table, exported, format);
+    CheckParts(format, copiedFile);
+    const PackOutcome copied = PackAs(table, format, copiedFile);
     if (copied.bytes != table || !copied.misplaced.empty()) std::abort();
     // Without its hash comments (as csv2po writes PO), each entry is known by its msgid, which
     // must read as the template's text.
