@@ -131,6 +131,29 @@ TEST(TranslationParts, ReadInPartsItIsTheSameAsInOrder) {
     }
 }
 
+// A CSV record may end in a lone CR, which is a line of its own as the whole file is read; the
+// misplaced rows of later parts must name the same lines.
+TEST(TranslationParts, CsvRecordsEndingInALoneCrKeepTheirLines) {
+    const std::string table = Table();
+    std::string csv = ExportAs(table, "csv");
+    std::size_t at = 0;
+    for (int i = 0; i < 200; ++i) {
+        at = csv.find(",,\r\n", at);
+        ASSERT_NE(at, std::string::npos);
+        csv.erase(at + 3, 1);
+    }
+    // Entry 2999's row, near the end, names another hash.
+    csv = Replaced(csv, ",00000BB7,", ",0000002A,");
+    const Outcome inOrder = Read(table, "csv", csv, 1);
+    ASSERT_TRUE(inOrder.error.empty()) << inOrder.error;
+    ASSERT_EQ(inOrder.misplaced.size(), 1u);
+    for (const unsigned parts : {4u, 13u}) {
+        const Outcome inParts = Read(table, "csv", csv, parts);
+        EXPECT_EQ(inParts.misplaced, inOrder.misplaced) << parts << " parts";
+        EXPECT_EQ(inParts, inOrder) << parts << " parts";
+    }
+}
+
 // A system that refuses threads (a limit on processes or on memory) has every part read on the
 // calling thread, not an abort.
 TEST(TranslationParts, RefusedThreadsLeaveThePartsToTheCaller) {

@@ -285,6 +285,38 @@ void ReadRows(CsvReader& reader, const Columns& columns, const std::string& path
     }
 }
 
+// The lines of a piece that begins at a record's start, as CsvReader counts them: every LF,
+// and a lone CR where it ends a record, but not one inside a quoted field.
+std::uint64_t CountCsvLines(std::string_view piece) {
+    bool loneCr = false;
+    for (std::size_t at = piece.find('\r'); at != std::string_view::npos && !loneCr;
+         at = piece.find('\r', at + 1))
+        loneCr = at + 1 == piece.size() || piece[at + 1] != '\n';
+    if (!loneCr) return CountLineFeeds(piece);
+    std::uint64_t lines = 0;
+    for (std::size_t at = 0; at < piece.size();) {
+        if (piece[at] == '"') {
+            // A quoted field: to the quote that is not doubled.
+            for (++at;;) {
+                const std::size_t quote = piece.find('"', at);
+                const std::size_t end = quote == std::string_view::npos ? piece.size() : quote;
+                lines += CountLineFeeds(piece.substr(at, end - at));
+                at = end + 1;
+                if (at >= piece.size() || piece[at] != '"') break;
+                ++at;
+            }
+        }
+        while (at < piece.size() && piece[at] != ',' && piece[at] != '\n' && piece[at] != '\r')
+            ++at;
+        if (at >= piece.size()) break;
+        const char c = piece[at++];
+        if (c == ',') continue;
+        if (c == '\r' && at < piece.size() && piece[at] == '\n') ++at;
+        ++lines;
+    }
+    return lines;
+}
+
 }  // namespace
 
 void ParseCsvTranslation(std::string_view bytes, const std::string& path, TextArena& arena,
@@ -339,7 +371,8 @@ bool ParseCsvInParts(std::string_view bytes, const std::string& path,
         }
         if (at + 1 < body.size() && at + 1 > starts.back()) starts.push_back(at + 1);
     }
-    const std::vector<TranslationPiece> pieces = PiecesAt(body, starts, header.Line());
+    const std::vector<TranslationPiece> pieces =
+        PiecesAt(body, starts, header.Line(), CountCsvLines);
     return ReadPieces(pieces, [&](unsigned part) {
         const RowSink partSink = [&](const TranslationRow& row) { sink(part, row); };
         CsvReader reader(pieces[part].bytes, path, arenas[part], pieces[part].firstLine);

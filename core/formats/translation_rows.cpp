@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::size_t kArenaBlock = std::size_t{1} << 20;
 
+}  // namespace
+
 // The LF bytes in bytes, eight at a time: a byte of x is zero exactly where its high bit stays
 // clear in ((x & 0x7F..) + 0x7F..) | x; the multiplication adds up those bits (no popcount:
 // without a CPU flag for it, that is a library call).
@@ -30,8 +32,6 @@ std::uint64_t CountLineFeeds(std::string_view bytes) {
     for (; i < bytes.size(); ++i) count += bytes[i] == '\n';
     return count;
 }
-
-}  // namespace
 
 std::string_view TextArena::Keep(std::string_view text) {
     if (text.empty()) return {};
@@ -132,13 +132,14 @@ std::vector<TranslationPiece> CutIntoPieces(
 
 std::vector<TranslationPiece> PiecesAt(std::string_view bytes,
                                        const std::vector<std::size_t>& starts,
-                                       std::uint64_t firstLine) {
+                                       std::uint64_t firstLine,
+                                       std::uint64_t (*countLines)(std::string_view)) {
     std::vector<TranslationPiece> pieces(starts.size());
     std::vector<std::uint64_t> lines(starts.size());
     RunParts(static_cast<unsigned>(starts.size()), [&](unsigned part) {
         const std::size_t end = part + 1 < starts.size() ? starts[part + 1] : bytes.size();
         pieces[part].bytes = bytes.substr(starts[part], end - starts[part]);
-        lines[part] = CountLineFeeds(pieces[part].bytes);
+        lines[part] = countLines(pieces[part].bytes);
     });
     std::uint64_t line = firstLine;
     for (std::size_t part = 0; part < pieces.size(); ++part) {

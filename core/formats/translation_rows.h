@@ -43,11 +43,14 @@ struct TranslationPiece {
 std::vector<TranslationPiece> CutIntoPieces(std::string_view bytes, unsigned parts,
                                             const std::function<std::size_t(std::size_t)>& nextCut);
 
+// The LF bytes in bytes.
+std::uint64_t CountLineFeeds(std::string_view bytes);
+
 // The pieces of bytes that begin at starts (the first 0, rising), the first piece's first line
-// being firstLine.
-std::vector<TranslationPiece> PiecesAt(std::string_view bytes,
-                                       const std::vector<std::size_t>& starts,
-                                       std::uint64_t firstLine);
+// being firstLine; countLines gives the lines a piece spans, as its parser counts them.
+std::vector<TranslationPiece> PiecesAt(
+    std::string_view bytes, const std::vector<std::size_t>& starts, std::uint64_t firstLine,
+    std::uint64_t (*countLines)(std::string_view) = CountLineFeeds);
 
 // Runs read(part) for every piece at once; false when any of them threw ZeltError, so that the
 // whole file is read again in order and its first error told as a reader in order finds it.
