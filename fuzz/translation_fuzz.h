@@ -3,7 +3,8 @@
 // What every translation parser's fuzz target checks: arbitrary bytes never crash the parser
 // and give only rows a table can take; and a table made of the bytes, exported and parsed
 // again, names its entries exactly and packs back into the same bytes, untranslated and with
-// each text copied as its own translation. Each of those files read in parts (as pack reads a
+// each text copied as its own translation; and the bytes packed into that table as they are
+// give a table of the same entries. Each of those files read in parts (as pack reads a
 // large one) gives the rows of the whole file in order, or declines, or fails as it fails.
 
 #include <cstdint>
@@ -96,6 +97,20 @@ inline int Run(std::string_view format, const std::uint8_t* data, std::size_t si
 
     const std::string table = TableFromBytes(bytes);
     const std::vector<ReadEntry> entries = ReadEntries(table);
+    // The arbitrary rows packed into that table, most of them misplaced: the table written has
+    // the same entries, and no more texts changed than rows were taken.
+    try {
+        const PackOutcome any = PackAs(table, format, std::string(bytes));
+        const std::vector<ReadEntry> packed = ReadEntries(any.bytes);
+        if (packed.size() != entries.size()) std::abort();
+        std::uint32_t changed = 0;
+        for (std::size_t i = 0; i < packed.size(); ++i) {
+            if (packed[i].hash != entries[i].hash) std::abort();
+            changed += packed[i].text != entries[i].text;
+        }
+        if (changed > any.translated) std::abort();
+    } catch (const ZeltError&) {
+    }
     std::vector<std::string> notes;
     const std::string exported = ExportAs(table, format, &notes);
     std::set<std::uint32_t> named;
