@@ -4,8 +4,8 @@
 // and give only rows a table can take; and a table made of the bytes, exported and parsed
 // again, names its entries exactly and packs back into the same bytes, untranslated and with
 // each text copied as its own translation; and the bytes packed into that table as they are
-// give a table of the same entries. Each of those files read in parts (as pack reads a
-// large one) gives the rows of the whole file in order, or declines, or fails as it fails.
+// give a table of the same entries. One of those files, read in parts (as pack reads a
+// large one), gives the rows of the whole file in order, or declines, or fails as it fails.
 
 #include <cstdint>
 #include <cstdlib>
@@ -56,29 +56,29 @@ inline void CheckParts(std::string_view format, std::string_view bytes) {
     } catch (const ZeltError& error) {
         wholeError = error.what();
     }
-    for (const unsigned parts : {2u, 3u, 7u}) {
-        std::vector<TextArena> arenas(parts);
-        std::vector<std::vector<TranslationRow>> rows(parts);
-        bool read = false;
-        try {
-            read = reader.parseInParts(bytes, "tr", arenas,
-                                       [&](unsigned part, const TranslationRow& row) {
-                                           if (part >= parts) std::abort();
-                                           rows[part].push_back(row);
-                                       });
-        } catch (const ZeltError& error) {
-            if (whole || wholeError != error.what()) std::abort();
-            continue;
-        }
-        if (!read) continue;
-        // Read in parts, a file that cannot be read whole would pass for a good one.
-        if (!whole) std::abort();
-        std::size_t at = 0;
-        for (const std::vector<TranslationRow>& part : rows)
-            for (const TranslationRow& row : part)
-                if (at >= whole->rows.size() || !SameRow(row, whole->rows[at++])) std::abort();
-        if (at != whole->rows.size()) std::abort();
+    // Two or three parts, by the file's size: every part but the first costs threads.
+    const unsigned parts = 2 + static_cast<unsigned>(bytes.size() % 2);
+    std::vector<TextArena> arenas(parts);
+    std::vector<std::vector<TranslationRow>> rows(parts);
+    bool read = false;
+    try {
+        read =
+            reader.parseInParts(bytes, "tr", arenas, [&](unsigned part, const TranslationRow& row) {
+                if (part >= parts) std::abort();
+                rows[part].push_back(row);
+            });
+    } catch (const ZeltError& error) {
+        if (whole || wholeError != error.what()) std::abort();
+        return;
     }
+    if (!read) return;
+    // Read in parts, a file that cannot be read whole would pass for a good one.
+    if (!whole) std::abort();
+    std::size_t at = 0;
+    for (const std::vector<TranslationRow>& part : rows)
+        for (const TranslationRow& row : part)
+            if (at >= whole->rows.size() || !SameRow(row, whole->rows[at++])) std::abort();
+    if (at != whole->rows.size()) std::abort();
 }
 
 inline void CheckRow(const TranslationRow& row) {
@@ -93,7 +93,9 @@ inline int Run(std::string_view format, const std::uint8_t* data, std::size_t si
         for (const TranslationRow& row : Parse(format, bytes).rows) CheckRow(row);
     } catch (const ZeltError&) {
     }
-    CheckParts(format, bytes);
+    // Threads cost most of a run's time, so each input reads one of its three files in parts.
+    const std::size_t inParts = size % 3;
+    if (inParts == 0) CheckParts(format, bytes);
 
     const std::string table = TableFromBytes(bytes);
     const std::vector<ReadEntry> entries = ReadEntries(table);
@@ -127,9 +129,9 @@ inline int Run(std::string_view format, const std::uint8_t* data, std::size_t si
 
     const PackOutcome untouched = PackAs(table, format, exported);
     if (untouched.bytes != table || !untouched.misplaced.empty()) std::abort();
-    CheckParts(format, exported);
+    if (inParts == 1) CheckParts(format, exported);
     const std::string copiedFile = CopiedIntoTranslation(table, exported, format);
-    CheckParts(format, copiedFile);
+    if (inParts == 2) CheckParts(format, copiedFile);
     const PackOutcome copied = PackAs(table, format, copiedFile);
     if (copied.bytes != table || !copied.misplaced.empty()) std::abort();
     // Without its hash comments (as csv2po writes PO), each entry is known by its msgid, which
