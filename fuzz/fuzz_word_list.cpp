@@ -48,21 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string_view> words = PlainWords(bytes);
     Expect(SplitWordList(bytes), words);
 
-    // Every line again, duplicates and blanks too, into a builder told of a few at most.
+    // Every line again, repeats too, into a builder told of a few at most; it keeps each once.
     StringPackBuilder builder(size == 0 ? 0 : data[0] % 4, 0);
-    for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t end = i;
-        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-        if (end > i) builder.Add(bytes.substr(i, end - i));
-        i = end + 1;
-    }
     std::set<std::string_view> seen;
     std::vector<std::string_view> packed;
     for (std::size_t i = 0; i < bytes.size();) {
         std::size_t end = i;
         while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-        const std::string_view line = bytes.substr(i, end - i);
-        if (!line.empty() && seen.insert(line).second) packed.push_back(line);
+        if (const std::string_view line = bytes.substr(i, end - i); !line.empty()) {
+            builder.Add(line);
+            if (seen.insert(line).second) packed.push_back(line);
+        }
         i = end + 1;
     }
     Expect(builder.Take(), packed);
