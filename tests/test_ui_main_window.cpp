@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -381,6 +382,48 @@ TEST_F(MainWindowTest, EditingACaptionInPlaceChangesThatRowOnly) {
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(1));
     EXPECT_EQ(EditorCaption(), "[Editing Label] : quest.title");
+}
+
+// A caption may be longer than the 32767 characters a line edit holds by default, and an edit
+// commits whenever it ends, also unchanged: the editor must not cut what it commits.
+TEST_F(MainWindowTest, AnEditKeepsACaptionLongerThanALineEditHoldsByDefault) {
+    const std::string caption(40000, 'L');
+    struct Case {
+        const char* name;
+        std::function<void(QLineEdit&)> finish;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Enter, unchanged", [](QLineEdit& e) { QTest::keyClick(&e, Qt::Key_Return); }, caption},
+        {"a click on another row, unchanged",
+         [this](QLineEdit&) { QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(1)); },
+         caption},
+        {"typed at the end",
+         [](QLineEdit& e) {
+             QTest::keyClick(&e, Qt::Key_End);
+             QTest::keyClicks(&e, "x");
+             QTest::keyClick(&e, Qt::Key_Return);
+         },
+         caption + "x"},
+    };
+    ShowActive();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->ClearView();
+        window->AddRow(caption, "long caption");
+        window->AddRow("menu.quit", "Quit");
+        Rows().Publish();
+        List().setFocus();
+        List().setCurrentIndex(Rows().index(0, 0));
+        QTest::keyClick(&List(), Qt::Key_F2);
+        QLineEdit* editor = CaptionEditor();
+        ASSERT_NE(editor, nullptr);
+        c.finish(*editor);
+        QCoreApplication::processEvents();  // the view commits an edit on its next turn
+        EXPECT_EQ(CaptionEditor(), nullptr);
+        EXPECT_EQ(Rows().Label(0).size(), c.expected.size());
+        EXPECT_TRUE(Rows().Label(0) == c.expected);  // too long to print
+    }
 }
 
 TEST_F(MainWindowTest, EscapeCancelsTheCaptionEditAndASecondClickStartsOne) {

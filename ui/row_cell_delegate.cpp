@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
 #include <QTextOption>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -107,7 +109,12 @@ const RowCellDelegate::LaidText& RowCellDelegate::Laid(const QModelIndex& index,
 QWidget* RowCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                        const QModelIndex& index) const {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (editor != nullptr) editor->setObjectName(QStringLiteral("FLVCaptionEditor"));
+    if (editor == nullptr) return nullptr;
+    editor->setObjectName(QStringLiteral("FLVCaptionEditor"));
+    // A line edit holds 32767 characters unless told otherwise, and every edit commits what it
+    // holds, also one left unchanged: a longer caption would lose its tail to a mere F2.
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->setMaxLength(std::numeric_limits<int>::max());
     return editor;
 }
 
