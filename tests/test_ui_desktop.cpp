@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
@@ -203,6 +204,35 @@ TEST_F(TableGivenTest, DroppedTableRunsOnceTheDropHasReturned) {
     EXPECT_FALSE(dialogShown);
     EXPECT_EQ(BoxTitles(), std::vector<QString>{"Done"});
     EXPECT_EQ(Control<QLineEdit>(*window, "edtText").text().toStdString(), "");
+}
+
+// The caption editor, made after the window, would take a table's drop as the text of its
+// address; like the window's other text boxes it leaves the table to the window.
+TEST_F(TableGivenTest, ATableDroppedOnTheCaptionEditorStartsARun) {
+    window->OpenFile(table);  // a row to edit
+    std::filesystem::remove(tool.ExportPath("Lang.Zelt"));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto& list = Control<RowTableView>(*window, "FLV");
+    list.setFocus();
+    list.setCurrentIndex(list.Rows().index(0, 0));
+    QTest::keyClick(&list, Qt::Key_F2);
+    const QPointer<QLineEdit> editor = list.findChild<QLineEdit*>("FLVCaptionEditor");
+    ASSERT_TRUE(editor && editor->isVisible());
+
+    const auto data = Urls({QUrl::fromLocalFile(QString::fromStdString(table))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(editor, &drop);
+    EXPECT_EQ(editor ? editor->text().toStdString() : std::string("alpha"), "alpha");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Converted(); }, 5000));
+    EXPECT_EQ(BoxTitles(), (std::vector<QString>{"Done", "Done"}));
+    EXPECT_EQ(list.Rows().Label(0), "alpha");
 }
 
 // A run deletes a caption editor open in the list, and the focus the editor held goes back to

@@ -61,6 +61,8 @@ TMain::TMain(std::string toolDirectory, QWidget* parent)
     setAcceptDrops(true);
     for (QWidget* child : findChildren<QWidget*>())
         if (child->acceptDrops()) child->installEventFilter(this);
+    // The caption editor is made anew for each edit; it is watched from its first showing.
+    ui_->FLV->viewport()->installEventFilter(this);
     ui_->btnOpen->setFocus(Qt::OtherFocusReason);
     ConnectHandlers();
     Guarded([this] { FormCreate(); });
@@ -144,9 +146,15 @@ bool TMain::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::DragMove:
         case QEvent::Drop:
             return TakeDrag(event);
+        case QEvent::ChildPolished:
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
+                child != nullptr && child->acceptDrops())
+                child->installEventFilter(this);
+            break;
         default:
-            return QWidget::eventFilter(watched, event);
+            break;
     }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TMain::btnOpenClick() {
