@@ -2,6 +2,7 @@
 // the window after a good and a failed run, cancelling, closing during a run and [EXIT].
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 #include "label_hash.h"
 #include "progress_bar.h"
@@ -242,6 +244,90 @@ TEST_F(RunTest, ExitEndsTheApplicationAtOnce) {
     QApplication::exec();
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(answerer.boxes.empty());
+}
+
+// What Qt's model tester reports (its own logging category) while it lives.
+class ModelTesterFailures {
+  public:
+    ModelTesterFailures() {
+        collected().clear();
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context,
+                                              const QString& text) {
+            if (context.category != nullptr && std::string_view(context.category) == "qt.modeltest")
+                collected().push_back(text.toStdString());
+        });
+    }
+    ~ModelTesterFailures() { qInstallMessageHandler(previous_); }
+    std::vector<std::string> Messages() const { return collected(); }
+
+  private:
+    static std::vector<std::string>& collected() {
+        static std::vector<std::string> messages;
+        return messages;
+    }
+    QtMessageHandler previous_;
+};
+
+// Every way the window changes its list, watched by Qt's model tester: rows published frame
+// by frame, the clearing at each new run, a caption edit, a run that fails halfway, and a run
+// that starts while a caption is being edited. After each run nothing is selected.
+TEST_F(RunTest, TheListsModelPassesQtsTesterThroughEveryChange) {
+    constexpr int kEntries = 600;
+    std::vector<TextEntry> entries;
+    for (int i = 0; i < kEntries; ++i)
+        entries.push_back({HashLabel("alpha") + static_cast<std::uint32_t>(i), "text"});
+    window->chosen = tool.Write("many.ZELT", MakeTable(entries));
+    auto& list = Control<RowTableView>(*window, "FLV");
+    ModelTesterFailures failures;
+    QAbstractItemModelTester tester(&list.Rows(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    int insertions = 0;
+    QObject::connect(&list.Rows(), &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+    const auto editFirstCaption = [&](const char* typed) {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        list.setFocus();
+        list.setCurrentIndex(list.Rows().index(0, 0));
+        QTest::keyClick(&list, Qt::Key_F2);
+        auto* editor = list.findChild<QLineEdit*>("FLVCaptionEditor");
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, typed);
+    };
+    const auto expectNoSelection = [&](const char* after) {
+        EXPECT_EQ(list.SelectedRow(), -1) << after;
+    };
+
+    // A frame's time passes now and then, so the rows come in several insertions.
+    window->onProgress = [](std::int32_t position) {
+        if (position % 200 == 0) QTest::qSleep(20);
+    };
+    ClickOpen();
+    EXPECT_GT(insertions, 1);
+    EXPECT_EQ(list.Rows().rowCount(), kEntries);
+    expectNoSelection("the first run");
+
+    editFirstCaption("renamed");
+    QTest::keyClick(list.findChild<QLineEdit*>("FLVCaptionEditor"), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.Rows().Label(0), "renamed");
+
+    int rows = 0;
+    window->onRow = [&] {
+        if (++rows == kEntries / 2) throw std::runtime_error("Stopped halfway");
+    };
+    ClickOpen();
+    window->onRow = nullptr;
+    EXPECT_EQ(answerer.boxes.back().text, "Stopped halfway.");
+    EXPECT_EQ(list.Rows().rowCount(), kEntries / 2);
+    expectNoSelection("the failed run");
+
+    editFirstCaption("typed meanwhile");
+    window->OpenFile(*window->chosen);
+    EXPECT_EQ(list.Rows().rowCount(), kEntries);
+    EXPECT_EQ(list.Rows().Label(0), "alpha");
+    expectNoSelection("the run over the edit");
+
+    EXPECT_EQ(failures.Messages(), std::vector<std::string>{});
 }
 
 TEST(RunDialogTest, ATypedNameOfAMissingFilePassesTheDialogAndFailsAtTheOpen) {
