@@ -16,6 +16,7 @@
 #include <QTest>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <set>
 
@@ -248,6 +249,33 @@ TEST_F(MainWindowTest, ClickOnARowShowsItAndClickBelowTheRowsClearsTheEditor) {
     EXPECT_EQ(List().SelectedRow(), -1);
     EXPECT_EQ(EditorText(), "");
     EXPECT_EQ(EditorCaption(), "[Editing Label] : Idle");
+}
+
+// The editor group's caption is one line of the window: a caption's line breaks, from an
+// edit's paste or a list's line separator, would draw its second line over the editor.
+TEST_F(MainWindowTest, TheEditorGroupShowsAMultiLineCaptionOnOneLine) {
+    ShowActive();
+    struct Case {
+        const char* caption;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"pasted\r\nlines\nand\rmore", "pasted  lines and more"},
+        {"menu\xE2\x80\xA8start", "menu start"},  // U+2028, a line separator
+        {"para\xE2\x80\xA9graph", "para graph"},  // U+2029, a paragraph separator
+        {"tab\there", "tab here"},
+        {"menu.start", "menu.start"},
+    };
+    for (const Case& c : cases) window->AddRow(c.caption, "text");
+    Rows().Publish();
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        SCOPED_TRACE(cases[row].caption);
+        QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(row));
+        EXPECT_EQ(EditorCaption().toStdString(),
+                  ("[Editing Label] : " + cases[row].shown).toStdString());
+        EXPECT_EQ(Rows().data(Rows().index(row, 0)).toString().toStdString(),
+                  cases[row].shown.toStdString());
+    }
 }
 
 TEST_F(MainWindowTest, ClickBesideTheColumnsIsOnEmptySpace) {

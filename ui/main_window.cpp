@@ -186,7 +186,7 @@ void TMain::FLVClick() {
     ui_->nStrEdit->setWordWrapMode(EditorWrapMode(text));
     ui_->nStrEdit->setPlainText(text);
     ui_->grpDebug->setTitle(QStringLiteral("[Editing Label] : ") +
-                            FromBytes(list.Rows().Label(row)));
+                            OneLine(FromBytes(list.Rows().Label(row))));
 }
 
 void TMain::edtTextChange() {

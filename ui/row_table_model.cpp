@@ -30,16 +30,21 @@ std::size_t CellCut(std::string_view bytes) {
     return kMostBytesShown;
 }
 
-// A cell shows one line: line breaks and tabs become blanks.
 QString CellText(std::string_view bytes) {
-    QString text = FromBytes(bytes.substr(0, CellCut(bytes)));
-    for (QChar& c : text) {
-        if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
-    }
-    return text;
+    return OneLine(FromBytes(bytes.substr(0, CellCut(bytes))));
 }
 
 }  // namespace
+
+QString OneLine(QString text) {
+    // Qt breaks lines at the two Unicode separators as well as at CR and LF.
+    for (QChar& c : text) {
+        if (c == u'\r' || c == u'\n' || c == u'\t' || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return text;
+}
 
 RowTableModel::RowTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 

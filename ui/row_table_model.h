@@ -6,6 +6,9 @@
 
 #include "row_store.h"
 
+// A text as the list shows it, on one line: line breaks and tabs become blanks.
+QString OneLine(QString text);
+
 // The list's rows as a table of two columns over a RowStore. Rows appended to the store reach
 // the model's users only when Publish says so, in one insertion, so that a run can append at
 // any pace while the views catch up once a frame.
