@@ -76,6 +76,26 @@ TEST_F(AccessibilityTest, TheListIsATableReachedFromTheWindowWithItsRowsAndCells
     EXPECT_TRUE(cells->isRowSelected(2));
 }
 
+// The caption editor sits outside the table's cells, so a screen reader meets it alone, at
+// its focus: its name says which column it edits.
+TEST_F(AccessibilityTest, TheCaptionEditorIsNamedAfterItsColumn) {
+    window->AddRow("menu.start", "Start a new journey");
+    List().Rows().Publish();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    List().setFocus();
+    List().setCurrentIndex(List().Rows().index(0, 1));
+    QTest::keyClick(&List(), Qt::Key_F2);
+    QWidget* editor = List().findChild<QWidget*>("FLVCaptionEditor");
+    ASSERT_NE(editor, nullptr);
+    QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(editor);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->role(), QAccessible::EditableText);
+    EXPECT_EQ(edit->text(QAccessible::Name), "Label / Hash");
+    EXPECT_EQ(edit->text(QAccessible::Value), "menu.start");
+    EXPECT_TRUE(edit->state().focused);
+}
+
 TEST_F(AccessibilityTest, ALongTextsCellReadsAsItsFirstWholeCharacters) {
     // A cell holds the first 1024 bytes of a long text; a character that limit would split
     // is left out whole, not read as a replacement character.

@@ -111,6 +111,9 @@ QWidget* RowCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (editor == nullptr) return nullptr;
     editor->setObjectName(QStringLiteral("FLVCaptionEditor"));
+    // The editor is no cell of the table, so a screen reader meets it alone: its name says
+    // what it edits.
+    editor->setAccessibleName(index.model()->headerData(index.column(), Qt::Horizontal).toString());
     // A line edit holds 32767 characters unless told otherwise, and every edit commits what it
     // holds, also one left unchanged: a longer caption would lose its tail to a mere F2.
     if (auto* line = qobject_cast<QLineEdit*>(editor))
