@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -12,27 +14,32 @@
 
 namespace {
 
+constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 std::vector<std::string_view> Arguments(int argc, char** argv) {
     return std::vector<std::string_view>(argv + 1, argv + argc);
 }
 
-// --help and --version, which print without opening a display.
-bool PrintedInformation(const std::variant<WindowOptions, WindowUsageError>& parsed) {
+// --help and --version, which print without opening a display: the exit status once printed,
+// a failure when the text could not be written whole.
+std::optional<int> PrintedInformation(const std::variant<WindowOptions, WindowUsageError>& parsed) {
     const auto* options = std::get_if<WindowOptions>(&parsed);
-    if (options == nullptr || options->mode == WindowOptions::Mode::Window) return false;
+    if (options == nullptr || options->mode == WindowOptions::Mode::Window) return std::nullopt;
     const std::string text =
         options->mode == WindowOptions::Mode::Help ? WindowUsageText() : WindowVersionText();
-    std::fputs(text.c_str(), stdout);
-    return true;
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "velmora-zelt-parser: standard output: cannot write: %s\n",
+                 std::strerror(errno));
+    return kExitFailure;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     KeepStandardStreamsOpen();
-    if (PrintedInformation(ParseWindowArguments(Arguments(argc, argv)))) return 0;
+    if (const auto status = PrintedInformation(ParseWindowArguments(Arguments(argc, argv))))
+        return *status;
     // The toolkit takes its own options (-platform, -display, ...) out of the arguments before
     // "--" only: what follows it is the FILE, also one named "-reverse" or "-style". What the
     // toolkit leaves is judged afterwards.
@@ -51,6 +58,6 @@ int main(int argc, char** argv) {
                      WindowUsageText().c_str());
         return kExitUsage;
     }
-    if (PrintedInformation(parsed)) return 0;
+    if (const auto status = PrintedInformation(parsed)) return *status;
     return application.Run(std::get<WindowOptions>(parsed).file);
 }

@@ -188,6 +188,16 @@ version=$(cd "$work/elsewhere" && "${user_env[@]}" "$prefix/bin/velmora-zelt-par
     fail "the installed window's --version failed"
 [[ $version == "velmora-zelt-parser $project_version" ]] ||
     fail "the installed window's --version printed '$version'"
+# Help and versions that cannot be written fail, and say so, as a script or a package's check
+# relying on them would otherwise read nothing as success.
+for program in velmora-zelt-parser zelt2txt zelt; do
+    for option in --help --version; do
+        message=$("${user_env[@]}" "$prefix/bin/$program" "$option" 2>&1 >/dev/full)
+        status=$?
+        [[ $status == 1 && $message == *"No space left on device"* ]] ||
+            fail "$program $option into a full device gave $status: $message"
+    done
+done
 
 # What needs no tool directory makes none.
 quiet=$work/quiet-home
