@@ -281,5 +281,32 @@ for program in zelt2txt "zelt export --format txt -o -"; do
         fail "without a home, $program gave $status: $message"
 done
 
+# Uninstalled from ~/.local after the README's steps and a run: every installed file goes, the
+# user's list and exports stay, and the MIME and desktop caches no longer name the type.
+gone="$work/uninstall home"
+gone_env=(env -u XDG_DATA_HOME HOME="$gone")
+{ "${gone_env[@]}" cmake --install "$build" --prefix "$gone/.local" &&
+    update-mime-database "$gone/.local/share/mime" &&
+    update-desktop-database "$gone/.local/share/applications" &&
+    "${gone_env[@]}" "$gone/.local/bin/zelt2txt" "$gone/.local/share/velmora-zelt-parser/sample.ZELT" &&
+    "${gone_env[@]}" cmake -DCMAKE_INSTALL_PREFIX="$gone/.local" -P "$build/uninstall.cmake"; } \
+    >"$work/uninstall.log" 2>&1 || { cat "$work/uninstall.log"; fail "install, run and uninstall in ~/.local"; }
+left=$(cd "$gone" && find . -type f ! -path './.local/share/mime/*' -printf '%P\n' | sort)
+[[ $left == '.local/share/applications/mimeinfo.cache
+.local/share/velmora-zelt-parser/Parsed/sample.ZELT.txt
+.local/share/velmora-zelt-parser/Projects/LabelNames.list' && -z $(ls -A "$gone/.local/share/mime/packages") ]] ||
+    fail "uninstalling from ~/.local left:"$'\n'"$left"$'\n'"$(ls -A "$gone/.local/share/mime/packages")"
+type=$(env XDG_DATA_DIRS="$work/no-data" XDG_DATA_HOME="$gone/.local/share" \
+    XDG_CONFIG_HOME="$work/no-config" XDG_CURRENT_DESKTOP=GNOME xdg-mime query filetype "$work/x.ZELT")
+[[ $type != application/x-velmora-zelt ]] || fail "the MIME cache still knows the type after uninstalling"
+! grep -q velmora "$gone/.local/share/applications/mimeinfo.cache" ||
+    fail "the desktop cache still names the entry after uninstalling"
+# The uninstall target removes from the configured prefix, below DESTDIR as the install put it.
+{ DESTDIR="$work/staged-uninstall" cmake --install "$build" &&
+    DESTDIR="$work/staged-uninstall" cmake --build "$build" --target uninstall; } \
+    >"$work/uninstall-target.log" 2>&1 || { cat "$work/uninstall-target.log"; fail "the uninstall target"; }
+left=$(find "$work/staged-uninstall" -type f)
+[[ -z $left ]] || fail "the uninstall target left:"$'\n'"$left"
+
 ((failures == 0)) || exit 1
 echo "PASS: installed into $prefix and checked"
