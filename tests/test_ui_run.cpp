@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,6 +192,26 @@ TEST_F(RunTest, AnExportPipeWhoseReaderLeavesFailsTheRunInTheWindow) {
     EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
     ExpectIdleControls();
     EXPECT_EQ(StatusText(1), "");
+    EXPECT_TRUE(CanLockExclusively(table));
+}
+
+// An export past the file-size limit (ulimit -f): the write fails as on a full disk, where the
+// limit's signal would end the window without a word; the export keeps the bytes it took.
+TEST_F(RunTest, AnExportPastTheFileSizeLimitFailsTheRunInTheWindow) {
+    constexpr rlim_t kLimit = 10;
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < kLimit)
+        GTEST_SKIP() << "the file-size limit is below the test's";
+    const rlimit limited{kLimit, before.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    ClickOpen();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text.toStdString(), "I/O error " + std::to_string(EFBIG) + ".");
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+    ExpectIdleControls();
+    EXPECT_EQ(ReadWholeFile(tool.ExportPath("lang.ZELT")), ExpectedExport().substr(0, kLimit));
     EXPECT_TRUE(CanLockExclusively(table));
 }
 
