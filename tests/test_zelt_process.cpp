@@ -454,6 +454,43 @@ TEST_F(ZeltProcess, ATableMemoryCannotHoldFailsAloneAndNamed) {
     }
 }
 
+// Under a file-size limit (ulimit -f), an export that outgrows it fails alone, named, and the
+// other tables are still exported; zelt's export stays as it was, zelt2txt's keeps what it
+// took, as the window's does.
+TEST_F(ZeltProcess, AnExportPastTheFileSizeLimitFailsAloneAndNamed) {
+    constexpr std::size_t kLimit = 64 << 10;
+    WriteTable("a.ZELT", "a");
+    WriteTable("big.ZELT", std::string(kLimit, 'x'));
+    const struct {
+        std::vector<std::string> command;
+        std::string err;
+        std::string bigExport;  // what the big table's export holds afterwards
+    } cases[] = {
+        {{"zelt", "export", "--format", "txt", "-j", "1", "--output-dir", "out"},
+         "zelt: out/big.ZELT.txt: cannot write: File too large\n",
+         "an earlier export"},
+        {{"zelt2txt", "--output-dir", "out"},
+         "zelt2txt: I/O error 27.\n",
+         Exported(std::string(kLimit, 'x')).substr(0, kLimit)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.front());
+        fs::remove_all(tool.Path("out"));
+        tool.WriteFile("out/big.ZELT.txt", "an earlier export");
+        std::vector<std::string> arguments = {"--fsize=" + std::to_string(kLimit),
+                                              tool.Path(c.command.front())};
+        arguments.insert(arguments.end(), c.command.begin() + 1, c.command.end());
+        arguments.insert(arguments.end(), {"big.ZELT", "a.ZELT"});
+        const ProcessResult result = RunInstalled(tool, "prlimit", arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(tool.ReadFile("out/a.ZELT.txt"), Exported("a"));
+        EXPECT_EQ(tool.ReadFile("out/big.ZELT.txt"), c.bigExport);
+        EXPECT_EQ(std::distance(fs::directory_iterator(tool.Path("out")), fs::directory_iterator()),
+                  2);
+    }
+}
+
 TEST_F(ZeltProcess, TablesOfOneNameDoNotOverwriteEachOthersExport) {
     WriteTable("de/en.ZELT", "de");
     WriteTable("fr/en.ZELT", "fr");

@@ -11,29 +11,7 @@
 #include "main_window.h"
 #include "tool_directory.h"
 #include "window_arguments.h"
-
-namespace {
-
-void OnFailedWrite(int /*signal*/) {}
-
-// A write to a pipe whose reader has gone (SIGPIPE), as an export that is a FIFO, or past the
-// file-size limit (SIGXFSZ, ulimit -f) fails the run with its error instead of ending the
-// window. A handler, not SIG_IGN: the programs the window starts (a browser for a link) get the
-// default action back when they start.
-void FailWritesInsteadOfEnding() {
-    for (const int signal : {SIGPIPE, SIGXFSZ}) {
-        struct sigaction previous {};
-        if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL)
-            continue;
-        struct sigaction action {};
-        action.sa_handler = OnFailedWrite;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(signal, &action, nullptr);
-    }
-}
-
-}  // namespace
+#include "write_signals.h"
 
 void LoadUiResources() {
     Q_INIT_RESOURCE(resources);
@@ -41,7 +19,9 @@ void LoadUiResources() {
 }
 
 ZeltApplication::ZeltApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    FailWritesInsteadOfEnding();
+    // A broken export pipe or a write past the file-size limit fails the run with its error.
+    FailWritesInsteadOf(SIGPIPE);
+    FailWritesInsteadOf(SIGXFSZ);
     // Not the display name: Qt would append that to every window title.
     setApplicationName(QString::fromUtf8(kApplicationTitle));
     // Desktops match the windows to velmora-zelt-parser.desktop, its name and icon, by this.
