@@ -338,6 +338,44 @@ TEST_F(ZeltProcess, AFolderThatCannotBeMadeIsToldWithItsReason) {
     EXPECT_FALSE(tool.Exists("shut/out"));
 }
 
+// A file that its user may not write, made read-only to keep it or another user's, is not
+// replaced by an output of that name, though the folder would let a rename do so: as writing it
+// in place, the output fails, named, and the file stays as it was.
+TEST_F(ZeltProcess, AnOutputOverAFileItMayNotWriteFailsAndKeepsIt) {
+    WriteTable("a.ZELT", "a");
+    tool.WriteFile("tr.json", "[\n{\"index\": 0, \"translation\": \"Los\"}\n]\n");
+    fs::create_directory(tool.Path("w"));
+    fs::permissions(tool.Path("w"), fs::perms::all);
+    const std::string denied = ": cannot write: Permission denied\n";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{"export", "--format", "txt", "-o", "w/kept", "a.ZELT"}, "zelt: w/kept" + denied},
+        {{"pack", "--template", "a.ZELT", "-o", "w/kept", "tr.json"},
+         "translated 1 of 2 entries\nzelt: w/kept" + denied},
+        {{"labels", "--unmatched", "w/kept", "a.ZELT"}, "zelt: w/kept" + denied},
+        {{"crack", "--pattern", "x", "--labels", "w/kept", "--append-to", "w/kept", "a.ZELT"},
+         "zelt: " + tool.Path("w/kept") + denied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        tool.WriteFile("w/kept", kList);
+        fs::permissions(tool.Path("w/kept"),
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        const std::optional<ProcessResult> result = RunZeltBoundByModes(tool, c.arguments);
+        if (!result) GTEST_SKIP() << "nobody cannot reach the tool directory";
+        EXPECT_EQ(result->exitCode, 1);
+        EXPECT_EQ(result->err, c.err);
+        EXPECT_EQ(tool.ReadFile("w/kept"), kList);
+        EXPECT_EQ(fs::status(tool.Path("w/kept")).permissions(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        EXPECT_EQ(std::distance(fs::directory_iterator(tool.Path("w")), fs::directory_iterator()),
+                  1);
+        fs::remove(tool.Path("w/kept"));
+    }
+}
+
 // An installed zelt whose data folder is closed to its user is still an installed one: the
 // user's own list serves, and without one the installed list is named with the reason.
 TEST_F(ZeltProcess, AnInstalledListBehindAClosedFolderIsNamed) {

@@ -161,6 +161,12 @@ FileOutput::FileOutput(std::string path, Mode mode, std::optional<unsigned> newM
             if (fd_ < 0) Fail(errno);
             return;
         }
+        // A file that this process may not write, as one made read-only to keep it, or another
+        // user's, is not replaced either, as writing it in place would fail: the rename that a
+        // folder open to this process allows would lose it.
+        if (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0 &&
+            (errno == EACCES || errno == EPERM))
+            Fail(errno);
     }
     // A new target's mode is left to the system, which applies the umask as it creates the
     // file: reading the umask needs /proc, and a guess could open up a file the umask keeps

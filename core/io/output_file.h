@@ -43,7 +43,8 @@ class StringOutput : public Output {
 // Atomic: written to an unnamed file in the target's directory that Commit() names over the
 //   target (a named temporary file where the system cannot); until then the target is
 //   untouched, and without Commit nothing stays behind, also when the process is killed.
-//   Errors are ErrorKind::WriteFailed.
+//   An existing target that this process may not write is refused, as in place. Errors are
+//   ErrorKind::WriteFailed.
 // "-" as an Atomic path means standard output, written directly, and so is a target that is
 // not a regular file (a device, a FIFO) or the file that standard output or error is open on.
 class FileOutput : public Output {
