@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "address_cap.h"
 #include "label_dictionary.h"
 #include "label_hash.h"
 #include "output_file.h"
@@ -83,6 +84,29 @@ TEST(ExportEntries, ChunksOnThreadsGiveWhatOneWalkGives) {
     }
     const Exported po = Export(whole, *FindExportFormat("po"), 5);
     EXPECT_NE(po.bytes.find("msgctxt \"menu.start #29996\"\nmsgid \"Same\""), std::string::npos);
+}
+
+// A header may state half a billion entries in a file of a few bytes: every format fails at the
+// first missing entry with what the one before gave, sizing nothing by the stated count.
+TEST(ExportEntries, AHugeCountInATinyFileFailsWithinBoundedMemory) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address cap";
+    StringTableWriter writer;
+    writer.SetRecordCount(kRecordCountLimit - 1);
+    writer.AddAt(HashLabel("menu.start"), 16);
+    writer.AppendRaw(std::string("Start\0", 6));
+    const std::string table = writer.Bytes();
+    ExpectUnderAddressCap(kOneGiB, [&] {
+        for (const ExportFormat& format : ExportFormats()) {
+            for (const unsigned threads : {1u, 4u}) {
+                SCOPED_TRACE(std::string(format.name) + " on " + std::to_string(threads));
+                const Exported run = Export(table, format, threads);
+                EXPECT_EQ(run.error,
+                          "t.ZELT: entry 1 (offset 16): lies beyond the end of the file (record "
+                          "count 536870911)");
+                EXPECT_NE(run.bytes.find("Start"), std::string::npos) << run.bytes;
+            }
+        }
+    });
 }
 
 // A system that refuses threads (a limit on processes or on memory) gets the export from the

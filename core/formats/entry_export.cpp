@@ -109,7 +109,8 @@ void ExportEntries(const StringTable& table, const LabelDictionary& labels,
                    const ExportFormat& format, const FormatContext& given, Output& out,
                    unsigned threads) {
     FormatContext context = given;
-    context.entries = table.Count();
+    // Room is made for the entries the file holds: its header may state far more.
+    context.entries = table.WholeEntries();
     const std::unique_ptr<FormatSink> sink = format.make(out, context);
     sink->Begin();
     const std::uint32_t count = table.Count();

@@ -49,7 +49,7 @@ struct FormatContext {
     // The sink formats one chunk of entries of a larger export (see ExportEntries): its entries
     // alone, with what depends on the entries before them left to Settle.
     bool chunk = false;
-    std::uint32_t entries = 0;  // how many the whole export has, where known: room to reserve
+    std::uint32_t entries = 0;  // the most the whole export has, where known: room to reserve
 };
 
 // A sink that writes one export format: Begin() writes what precedes the first entry (a
