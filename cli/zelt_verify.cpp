@@ -98,7 +98,6 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
             try {
                 TableFile file(inputs[i].path, LockMode::Shared);
                 Verify(file.ReadHeader(), report);
-                file.ReadHeader().CheckIntact();
             } catch (const ZeltError& error) {
                 Fail(report, error);
             } catch (const std::bad_alloc&) {

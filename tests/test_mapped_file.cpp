@@ -20,6 +20,7 @@
 #include "output_file.h"
 #include "run_fixtures.h"
 #include "string_table_writer.h"
+#include "table_check.h"
 #include "table_file.h"
 #include "table_pack.h"
 #include "zelt_error.h"
@@ -131,28 +132,41 @@ TEST(MappedFile, StreamUnderAnAddressCapIsRead) {
 }
 
 // Cut across pages, a read faults; cut inside the last page, the bytes past the new end read
-// as zeros without a fault, and only the file's size tells.
+// as zeros without a fault, and only the file's size tells. Either way a reading of the whole
+// table (the walk of the window and the exports, verify's look) fails rather than tell of zeros.
 TEST(MappedFile, TableCutShortWhileMappedEndsWithAClearError) {
     const std::string bytes = LongTable(20000);
-    for (const std::size_t kept : {std::size_t{4096}, bytes.size() - 10}) {
-        SCOPED_TRACE(kept);
-        TempToolDir dir;
-        const std::string path = dir.Write("t.ZELT", bytes);
-        TableFile table(path, LockMode::Shared);
-        const StringTable& entries = table.ReadHeader();
-        ASSERT_TRUE(table.File().Mapped());
-        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kept)), 0);
-        LabelDictionary labels;
-        CountingSink sink;
-        try {
-            WalkEntries(entries, labels, sink);
-            ADD_FAILURE() << "no error";
-        } catch (const ZeltError& error) {
-            EXPECT_EQ(error.kind(), ErrorKind::TableCut);
-            EXPECT_EQ(std::string(error.what()),
-                      "The file \"" + path + "\" was cut short while it was read");
+    const struct {
+        const char* reader;
+        void (*read)(const StringTable& table);
+    } readers[] = {
+        {"walk",
+         [](const StringTable& table) {
+             LabelDictionary labels;
+             CountingSink sink;
+             WalkEntries(table, labels, sink);
+         }},
+        {"verify's check", [](const StringTable& table) { (void)CheckTable(table); }},
+    };
+    for (const auto& r : readers) {
+        for (const std::size_t kept : {std::size_t{4096}, bytes.size() - 10}) {
+            SCOPED_TRACE(std::string(r.reader) + ", kept " + std::to_string(kept));
+            TempToolDir dir;
+            const std::string path = dir.Write("t.ZELT", bytes);
+            TableFile table(path, LockMode::Shared);
+            const StringTable& entries = table.ReadHeader();
+            ASSERT_TRUE(table.File().Mapped());
+            ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kept)), 0);
+            try {
+                r.read(entries);
+                ADD_FAILURE() << "no error";
+            } catch (const ZeltError& error) {
+                EXPECT_EQ(error.kind(), ErrorKind::TableCut);
+                EXPECT_EQ(std::string(error.what()),
+                          "The file \"" + path + "\" was cut short while it was read");
+            }
+            EXPECT_TRUE(table.File().Cut());
         }
-        EXPECT_TRUE(table.File().Cut());
     }
 }
 

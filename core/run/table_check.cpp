@@ -92,5 +92,7 @@ TableCheck CheckTable(const StringTable& table) {
                               (lastInvalid == std::string_view::npos || lastInvalid < offset));
         if (!valid) ++check.notUtf8;
     }
+    // Counts of a file cut short underneath would be of the zeros its lost bytes read as.
+    table.CheckIntact();
     return check;
 }

@@ -40,4 +40,5 @@ struct TableCheck {
     bool Damaged() const { return CountTooLarge() || entries < count || !bounds.Sound(); }
 };
 
+// Throws ZeltError TableCut when the mapped file was cut short while it was read.
 TableCheck CheckTable(const StringTable& table);
