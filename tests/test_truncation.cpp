@@ -1,12 +1,18 @@
 // A valid table cut at every byte length: no crash, never more rows than the whole file, and
-// exactly the failure or success that the cut position calls for.
+// exactly the failure or success that the cut position calls for, in the window's run and in
+// the export that zelt2txt and zelt write; verify calls every cut damaged.
 
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "entry_export.h"
+#include "export_formats.h"
 #include "label_hash.h"
+#include "output_file.h"
+#include "string_table.h"
+#include "table_check.h"
 #include "test_faults_common.h"
 
 namespace {
@@ -38,6 +44,32 @@ std::optional<Source> Sample() {
     return Source{*table, *list};
 }
 
+// The txt export of zelt2txt and zelt: its bytes, and the window's text of its failure.
+struct CommandLineExport {
+    std::string bytes;
+    std::string message;
+};
+
+CommandLineExport ExportTxt(const std::string& table, const LabelDictionary& labels) {
+    CommandLineExport run;
+    StringOutput out;
+    try {
+        const StringTable entries(table, "cut.ZELT");
+        entries.CheckRecordCount();
+        ExportEntries(entries, labels, *FindExportFormat("txt"), {"cut.ZELT", nullptr}, out, 4);
+    } catch (const ZeltError& error) {
+        run.message = WindowText(error);
+    }
+    run.bytes = out.Bytes();
+    return run;
+}
+
+// As verify judges the table: a header cut short is damage too.
+bool VerifyCallsDamaged(const std::string& table) {
+    if (table.size() < kHeaderSize) return true;
+    return CheckTable(StringTable(table)).Damaged();
+}
+
 void PrintTo(const TruncationCase& c, std::ostream* os) {
     *os << c.name;
 }
@@ -53,6 +85,9 @@ TEST_P(Truncation, EveryCutFailsOrSucceedsAsItsLengthSays) {
 
     TempToolDir dir;
     dir.WriteList(source->list);
+    LabelDictionary labels;
+    labels.LoadBytes(source->list);
+    labels.BuildIndex();
     const std::string exportPath = dir.ExportPath("cut.ZELT");
 
     // The whole file names every entry; a cut keeps the names and shortens only the texts.
@@ -69,11 +104,15 @@ TEST_P(Truncation, EveryCutFailsOrSucceedsAsItsLengthSays) {
         const std::string message = Convert(view, dir);
         EXPECT_TRUE(CanLockExclusively(table));
         ASSERT_LE(view.rows.size(), count);
+        const CommandLineExport exported = ExportTxt(cut, labels);
+        EXPECT_EQ(exported.message, message);
+        EXPECT_EQ(VerifyCallsDamaged(cut), length < whole.size());
 
         if (length < 8) {
             EXPECT_EQ(message, "The file is shorter than a string table header (8 bytes)");
             EXPECT_TRUE(view.rows.empty());
             EXPECT_EQ(ReadWholeFile(exportPath), "earlier");
+            EXPECT_EQ(exported.bytes, "");
             continue;
         }
         const std::size_t whole_entries = (length - 8) / 8;
@@ -93,6 +132,7 @@ TEST_P(Truncation, EveryCutFailsOrSucceedsAsItsLengthSays) {
             EXPECT_EQ(view.rows[i].first, full.rows[i].first);
         }
         EXPECT_EQ(ReadWholeFile(exportPath), expected);
+        EXPECT_EQ(exported.bytes, expected);
     }
 }
 
