@@ -168,6 +168,22 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const TempToolDir& t) { t.Write("lang.ZELT", MakeTableHeader(0xFFFFFFFFu)); },
                  [](const TempToolDir&) { return std::string("Range check error."); },
                  "Total Records: 4294967295"},
+        // A table cut short inside its entry table, or inside its header: the window's own
+        // texts for them, with the full stop the error display adds after a letter, not a bracket.
+        FailCase{"EntryTableCutShort",
+                 [](const TempToolDir& t) {
+                     t.Write("lang.ZELT",
+                             MakeTable({{1, "a"}, {2, "b"}, {3, "c"}}).substr(0, 8 + 8 + 7));
+                 },
+                 [](const TempToolDir&) {
+                     return std::string("Entry 2 of 3 lies beyond the end of the file.");
+                 },
+                 "Total Records: 3"},
+        FailCase{"ShorterThanAHeader", [](const TempToolDir& t) { t.Write("lang.ZELT", "ZELT"); },
+                 [](const TempToolDir&) {
+                     return std::string("The file is shorter than a string table header (8 bytes)");
+                 },
+                 ""},
         FailCase{"MissingParsed",
                  [](const TempToolDir& t) { std::filesystem::remove_all(t.Path() + "Parsed"); },
                  [](const TempToolDir&) { return std::string("Invalid filename."); },
