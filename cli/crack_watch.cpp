@@ -40,14 +40,18 @@ std::string Duration(double seconds) {
     return text;
 }
 
-// SIGINT and SIGTERM, unless this process was started with one ignored: a shell starts a
+// Ctrl-C, kill and timeout, and the hang-up of a terminal that was closed: each ends a search
+// that may have run for hours, whose hits so far are worth writing.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The stop signals, but those this process was started with ignored: a shell starts a
 // background job with SIGINT ignored, so that Ctrl-C in the terminal stops only the foreground,
-// and `trap '' TERM` makes a run deaf to SIGTERM. A signal blocked to be read would be taken
-// even so, and stop a search that was meant to go on.
+// `trap '' TERM` makes a run deaf to SIGTERM, and nohup to SIGHUP. A signal blocked to be read
+// would be taken even so, and stop a search that was meant to go on.
 sigset_t StopSignals() {
     sigset_t signals;
     sigemptyset(&signals);
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : kStopSignals) {
         struct sigaction current {};
         const bool ignored = ::sigaction(signal, nullptr, &current) == 0 &&
                              (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
@@ -92,7 +96,7 @@ CrackWatch::CrackWatch(std::FILE* err, bool showProgress, std::uint64_t total,
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &stopping, &before);
     sigemptyset(&unblock_);
-    for (const int signal : {SIGINT, SIGTERM})
+    for (const int signal : kStopSignals)
         if (sigismember(&stopping, signal) == 1 && sigismember(&before, signal) == 0)
             sigaddset(&unblock_, signal);
     signals_ = ::signalfd(-1, &stopping, SFD_NONBLOCK | SFD_CLOEXEC);

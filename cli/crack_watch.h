@@ -12,8 +12,9 @@
 
 #include "label_search.h"
 
-// What a long search shows and hears while it runs. While a CrackWatch lives, SIGINT (Ctrl-C)
-// and SIGTERM (kill, timeout), each unless the process started with it ignored, no longer end
+// What a long search shows and hears while it runs. While a CrackWatch lives, SIGINT (Ctrl-C),
+// SIGTERM (kill, timeout) and SIGHUP (a closed terminal), each unless the process started with
+// it ignored, no longer end
 // the process: they raise the stop flag, so the search ends with its hits so far and they are
 // still written. With showProgress, a line on err tells the candidates tried, the rate, the hits
 // and the time left, redrawn once a second. Make it before the search starts its threads, which
@@ -47,7 +48,7 @@ class CrackWatch {
     std::chrono::steady_clock::time_point start_;
     std::atomic<bool> stop_{false};
     std::atomic<int> signal_{0};
-    int signals_ = -1;  // signalfd for SIGINT and SIGTERM
+    int signals_ = -1;  // signalfd for the stop signals
     int done_ = -1;     // eventfd that ends the watching thread
     bool finished_ = false;
     sigset_t unblock_{};  // the signals that were not blocked before, which Finish unblocks

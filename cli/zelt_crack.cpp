@@ -33,7 +33,8 @@ namespace {
 // Patterns with more candidates than this are refused unless --force: days of work.
 constexpr std::uint64_t kMostCandidates = 10'000'000'000'000;  // 10^13
 constexpr std::size_t kDefaultPerHash = 10;
-// As shells report a command ended by a signal: 130 for SIGINT, 143 for SIGTERM.
+// As shells report a command ended by a signal: 130 for SIGINT, 143 for SIGTERM, 129 for
+// SIGHUP.
 int StoppedStatus(int signal) {
     return 128 + signal;
 }
@@ -82,15 +83,16 @@ std::string Help() {
            "first differ.\n"
            "Standard error then gets one line with the hashes hit and the candidates tried.\n"
            "When standard error is a terminal, it shows the progress once a second.\n"
-           "Ctrl-C or SIGTERM (kill, timeout) stops the search; the hits so far are still\n"
-           "written, but LIST is then left as it was.\n"
+           "Ctrl-C, SIGTERM (kill, timeout) or SIGHUP (a closed terminal) stops the search;\n"
+           "the hits so far are still written, but LIST is then left as it was.\n"
            "\n"
            "--append-to never touches a line already in LIST and leaves out hashes that a\n"
            "line of LIST has. It adds a line end to a last line without one, and ends LIST\n"
            "with an empty line, so that every name, the last one too, is indexed.\n"
            "\n"
            "Exit status: 0 the search ran (hits or none), 1 a file could not be read or\n"
-           "written, 2 usage error or a bad pattern, 130 stopped by Ctrl-C, 143 by SIGTERM.\n";
+           "written, 2 usage error or a bad pattern, 130 stopped by Ctrl-C, 143 by SIGTERM,\n"
+           "129 by SIGHUP.\n";
 }
 
 struct Pattern {
@@ -204,6 +206,7 @@ std::string CountLine(std::size_t hit, std::size_t targets, std::uint64_t candid
            " candidates tried" + timing +
            (stopSignal == SIGINT    ? ", stopped by Ctrl-C"
             : stopSignal == SIGTERM ? ", stopped by SIGTERM"
+            : stopSignal == SIGHUP  ? ", stopped by SIGHUP"
                                     : "") +
            "\n";
 }
@@ -384,8 +387,8 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
     std::sort(targets.begin(), targets.end());
     targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
 
-    // From here on Ctrl-C or SIGTERM stops the search, and while the results are written it is
-    // noted.
+    // From here on Ctrl-C, SIGTERM or SIGHUP stops the search, and while the results are
+    // written it is noted.
     LabelSearchProgress progress;
     CrackWatch watch(context.err, ::isatty(::fileno(context.err)) == 1, TotalCandidates(*patterns),
                      progress);

@@ -603,13 +603,15 @@ bool Blocks(pid_t pid, int signal) {
     return false;
 }
 
-// Ctrl-C, and SIGTERM as kill and timeout send it.
+// Ctrl-C, SIGTERM as kill and timeout send it, and SIGHUP as a closed terminal sends it.
 TEST_F(ZeltCrackProcess, ASignalStopsTheSearchAndTheHitsSoFarAreWritten) {
     const struct {
         int signal;
         int exitCode;
         std::string said;
-    } cases[] = {{SIGINT, 130, ", stopped by Ctrl-C\n"}, {SIGTERM, 143, ", stopped by SIGTERM\n"}};
+    } cases[] = {{SIGINT, 130, ", stopped by Ctrl-C\n"},
+                 {SIGTERM, 143, ", stopped by SIGTERM\n"},
+                 {SIGHUP, 129, ", stopped by SIGHUP\n"}};
     tool.WriteFile("t.hex", Hex("npc_bob_07") + "\n" + Hex("menu.quit") + "\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
@@ -650,7 +652,8 @@ TEST_F(ZeltCrackProcess, ASignalIgnoredAtTheStartDoesNotStopTheSearch) {
         int ignored, stopping, exitCode;
         std::string said;
     } cases[] = {{SIGINT, SIGTERM, 143, ", stopped by SIGTERM\n"},
-                 {SIGTERM, SIGINT, 130, ", stopped by Ctrl-C\n"}};
+                 {SIGTERM, SIGINT, 130, ", stopped by Ctrl-C\n"},
+                 {SIGHUP, SIGINT, 130, ", stopped by Ctrl-C\n"}};
     tool.WriteFile("t.hex", Hex("menu.quit") + "\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
