@@ -25,9 +25,10 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-// parts 1 reads in order, row by row, as the plain parser does.
+// parts 1 reads in order, row by row, as the plain parser does. placeAgain then places a second
+// row for every entry, which names the line of the entry's first row when it had one.
 Outcome Read(const std::string& table, std::string_view format, const std::string& file,
-             unsigned parts) {
+             unsigned parts, bool placeAgain = false) {
     const StringTable entries(table, "t.ZELT");
     TablePack pack(entries);
     Outcome outcome;
@@ -42,6 +43,12 @@ Outcome Read(const std::string& table, std::string_view format, const std::strin
     } catch (const ZeltError& error) {
         outcome.error = CommandLineText(error);
         return outcome;
+    }
+    for (std::uint32_t index = 0; placeAgain && index < entries.Count(); ++index) {
+        TranslationRow again;
+        again.line = 1000;
+        again.index = index;
+        pack.Place(again);
     }
     outcome.translated = pack.Translated();
     for (const MisplacedRow& row : pack.Misplaced())
@@ -151,6 +158,112 @@ TEST(TranslationParts, CsvRecordsEndingInALoneCrKeepTheirLines) {
         const Outcome inParts = Read(table, "csv", csv, parts);
         EXPECT_EQ(inParts.misplaced, inOrder.misplaced) << parts << " parts";
         EXPECT_EQ(inParts, inOrder) << parts << " parts";
+    }
+}
+
+// Each part's reader counts its own lines, and the lines of the parts before place its rows:
+// every cut the reader in parts may make keeps the line numbers of a reader in order, whatever
+// ends the lines and records, also across the cut.
+TEST(TranslationParts, CsvCutsAnywhereKeepTheLinesOfAReadInOrder) {
+    std::vector<TextEntry> entries;
+    for (std::uint32_t i = 0; i < 8; ++i) entries.push_back({0x100 + i, "T" + std::to_string(i)});
+    const std::string table = MakeTable(entries);
+    // A row naming hash 0000002A is misplaced, and reported at its first line.
+    struct Case {
+        std::string name, csv;
+        std::vector<std::uint64_t> misplaced;  // lines, read in order
+        std::uint64_t errorLine = 0;
+    };
+    const std::vector<Case> cases = {
+        // The reader in parts cuts after an LF only.
+        {"lone CR line ends",
+         "location,source,target,ID\r"
+         "t.ZELT:0,T0,a,0000002A\r"
+         "t.ZELT:1,T1,b,00000101\n"
+         "\r"
+         "t.ZELT:2,T2,c,0000002A\r"
+         "t.ZELT:3,T3,d,00000103\n"
+         "t.ZELT:4,T4,e,0000002A\r"
+         "t.ZELT:5,T5,f,0000002A",
+         {2, 5, 7, 8}},
+        {"CR LF, LF, and LF then CR",
+         "location,source,target,ID\r\n"
+         "t.ZELT:0,T0,a,0000002A\r\n"
+         "\r\n"
+         "t.ZELT:1,T1,b,00000101\n"
+         "t.ZELT:2,T2,c,0000002A\n\r"
+         "t.ZELT:3,T3,d,0000002A\r\n"
+         "t.ZELT:4,T4,e,00000104\r\n"
+         "t.ZELT:5,T5,f,0000002A\r\n",
+         {2, 5, 7, 9}},
+        // A quoted field's LF is a line, its lone CR is not.
+        {"line breaks in quoted fields",
+         "location,source,target,ID\r\n"
+         "t.ZELT:0,T0,\"a\nb\",0000002A\r\n"
+         "t.ZELT:1,T1,\"a\r\nb\r\nc\",00000101\r\n"
+         "t.ZELT:2,T2,\"a\rb\",0000002A\r\n"
+         "t.ZELT:3,\"T3\",\"\"\"q\"\"\n\",0000002A\r"
+         "t.ZELT:4,T4,\"x\r\",0000002A\n"
+         "t.ZELT:5,T5,\"\n\n\n\",0000002A\r\n",
+         {2, 7, 8, 10, 11}},
+        // A quote inside an unquoted field is a character of it, which throws the cuts off up to
+        // the next such quote.
+        {"stray quotes",
+         "location,source,target,ID\n"
+         "t.ZELT:0,T0,x\"y,0000002A\n"
+         "t.ZELT:1,T1,\"l1\nl2\",0000002A\n"
+         "t.ZELT:2,T2,ok,00000102\n"
+         "t.ZELT:3,T3,\"m\n\nn\",0000002A\n"
+         "t.ZELT:4,T4,z\",0000002A\n"
+         "t.ZELT:5,T5,\"p\nq\",0000002A\n"
+         "t.ZELT:6,T6,g,0000002A\n"
+         "t.ZELT:7,T7,h,0000002A\n",
+         {2, 3, 6, 9, 10, 12, 13}},
+        {"wrong column count in a later row",
+         "location,source,target,ID\r\n"
+         "t.ZELT:0,T0,a,0000002A\r"
+         "t.ZELT:1,T1,\"b\nc\",00000101\r\n"
+         "t.ZELT:2,T2,c,0000002A\r\n"
+         "t.ZELT:3,T3,d,0000002A\r"
+         "t.ZELT:4,T4,e\r\n"
+         "t.ZELT:5,T5,f,0000002A\r\n",
+         {},
+         7},
+        {"quote that never ends in a later row",
+         "location,source,target,ID\n"
+         "t.ZELT:0,T0,\"a\r\nb\",0000002A\n"
+         "t.ZELT:1,T1,b,00000101\r"
+         "t.ZELT:2,T2,\"never\nends,0000002A\n"
+         "t.ZELT:3,T3,d,0000002A\n",
+         {},
+         5},
+        {"text after a closing quote in a later row",
+         "location,source,target,ID\r\n"
+         "t.ZELT:0,T0,a,0000002A\r"
+         "t.ZELT:1,T1,b,00000101\r\n"
+         "t.ZELT:2,T2,\"c\nd\"e,0000002A\r\n"
+         "t.ZELT:3,T3,d,0000002A\r\n",
+         {},
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome inOrder = Read(table, "csv", c.csv, 1, true);
+        if (c.errorLine != 0) {
+            EXPECT_NE(inOrder.error.find("tr:" + std::to_string(c.errorLine) + ":"),
+                      std::string::npos)
+                << inOrder.error;
+        } else {
+            EXPECT_TRUE(inOrder.error.empty()) << inOrder.error;
+            std::vector<std::uint64_t> lines;
+            for (const std::string& text : inOrder.misplaced)
+                if (text.find("hash 0x0000002A") != std::string::npos)
+                    lines.push_back(std::stoull(text));
+            EXPECT_EQ(lines, c.misplaced);
+        }
+        // Every part count from 2 to 12 cuts these few hundred bytes in other places.
+        for (unsigned parts = 2; parts <= 12; ++parts)
+            EXPECT_EQ(Read(table, "csv", c.csv, parts, true), inOrder) << parts << " parts";
     }
 }
 
