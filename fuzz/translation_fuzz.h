@@ -60,9 +60,9 @@ inline void CheckParts(std::string_view format, std::string_view bytes) {
     const unsigned parts = 2 + static_cast<unsigned>(bytes.size() % 2);
     std::vector<TextArena> arenas(parts);
     std::vector<std::vector<TranslationRow>> rows(parts);
-    bool read = false;
+    std::optional<LinesBefore> before;
     try {
-        read =
+        before =
             reader.parseInParts(bytes, "tr", arenas, [&](unsigned part, const TranslationRow& row) {
                 if (part >= parts) std::abort();
                 rows[part].push_back(row);
@@ -71,13 +71,17 @@ inline void CheckParts(std::string_view format, std::string_view bytes) {
         if (whole || wholeError != error.what()) std::abort();
         return;
     }
-    if (!read) return;
+    if (!before) return;
     // Read in parts, a file that cannot be read whole would pass for a good one.
     if (!whole) std::abort();
+    if (before->size() > parts) std::abort();
     std::size_t at = 0;
-    for (const std::vector<TranslationRow>& part : rows)
-        for (const TranslationRow& row : part)
+    for (std::size_t part = 0; part < parts; ++part)
+        for (TranslationRow row : rows[part]) {
+            if (part >= before->size()) std::abort();
+            row.line += (*before)[part];
             if (at >= whole->rows.size() || !SameRow(row, whole->rows[at++])) std::abort();
+        }
     if (at != whole->rows.size()) std::abort();
 }
 

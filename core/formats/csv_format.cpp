@@ -37,13 +37,12 @@ bool IsFuzzyValue(std::string_view value) {
     return false;
 }
 
-// Reads CSV records one at a time; fields are views into the bytes or, when they held doubled
-// quotes, into the arena.
+// Reads CSV records one at a time, counting lines from 1 at the bytes' start; fields are views
+// into the bytes or, when they held doubled quotes, into the arena.
 class CsvReader {
   public:
-    CsvReader(std::string_view bytes, const std::string& path, TextArena& arena,
-              std::uint64_t firstLine = 1)
-        : bytes_(bytes), path_(path), arena_(arena), line_(firstLine), recordLine_(firstLine) {}
+    CsvReader(std::string_view bytes, const std::string& path, TextArena& arena)
+        : bytes_(bytes), path_(path), arena_(arena) {}
 
     // The next record into fields; false at the end. line() is then where it began.
     bool Next(std::vector<std::string_view>& fields) {
@@ -129,8 +128,8 @@ class CsvReader {
     const std::string& path_;
     TextArena& arena_;
     std::size_t pos_ = 0;
-    std::uint64_t line_;
-    std::uint64_t recordLine_;
+    std::uint64_t line_ = 1;
+    std::uint64_t recordLine_ = 1;
 };
 
 struct Columns {
@@ -285,38 +284,6 @@ void ReadRows(CsvReader& reader, const Columns& columns, const std::string& path
     }
 }
 
-// The lines of a piece that begins at a record's start, as CsvReader counts them: every LF,
-// and a lone CR where it ends a record, but not one inside a quoted field.
-std::uint64_t CountCsvLines(std::string_view piece) {
-    bool loneCr = false;
-    for (std::size_t at = piece.find('\r'); at != std::string_view::npos && !loneCr;
-         at = piece.find('\r', at + 1))
-        loneCr = at + 1 == piece.size() || piece[at + 1] != '\n';
-    if (!loneCr) return CountLineFeeds(piece);
-    std::uint64_t lines = 0;
-    for (std::size_t at = 0; at < piece.size();) {
-        if (piece[at] == '"') {
-            // A quoted field: to the quote that is not doubled.
-            for (++at;;) {
-                const std::size_t quote = piece.find('"', at);
-                const std::size_t end = quote == std::string_view::npos ? piece.size() : quote;
-                lines += CountLineFeeds(piece.substr(at, end - at));
-                at = end + 1;
-                if (at >= piece.size() || piece[at] != '"') break;
-                ++at;
-            }
-        }
-        while (at < piece.size() && piece[at] != ',' && piece[at] != '\n' && piece[at] != '\r')
-            ++at;
-        if (at >= piece.size()) break;
-        const char c = piece[at++];
-        if (c == ',') continue;
-        if (c == '\r' && at < piece.size() && piece[at] == '\n') ++at;
-        ++lines;
-    }
-    return lines;
-}
-
 }  // namespace
 
 void ParseCsvTranslation(std::string_view bytes, const std::string& path, TextArena& arena,
@@ -332,10 +299,10 @@ void ParseCsvTranslation(std::string_view bytes, const std::string& path, TextAr
     ReadRows(reader, columns, path, sink);
 }
 
-bool ParseCsvInParts(std::string_view bytes, const std::string& path,
-                     std::vector<TextArena>& arenas, const PartSink& sink) {
+std::optional<LinesBefore> ParseCsvInParts(std::string_view bytes, const std::string& path,
+                                           std::vector<TextArena>& arenas, const PartSink& sink) {
     bytes = WithoutBom(bytes);
-    if (bytes.empty()) return false;
+    if (bytes.empty()) return std::nullopt;
     CsvReader header(bytes, path, arenas[0]);
     std::vector<std::string_view> fields;
     Columns columns;
@@ -343,7 +310,7 @@ bool ParseCsvInParts(std::string_view bytes, const std::string& path,
         header.Next(fields);
         columns = ReadHeader(fields, path);
     } catch (const ZeltError&) {
-        return false;
+        return std::nullopt;
     }
     const std::string_view body = bytes.substr(header.Position());
     // A line end begins a record when an even number of quotes come before it (a doubled
@@ -371,11 +338,11 @@ bool ParseCsvInParts(std::string_view bytes, const std::string& path,
         }
         if (at + 1 < body.size() && at + 1 > starts.back()) starts.push_back(at + 1);
     }
-    const std::vector<TranslationPiece> pieces =
-        PiecesAt(body, starts, header.Line(), CountCsvLines);
-    return ReadPieces(pieces, [&](unsigned part) {
+    const std::vector<std::string_view> pieces = PiecesAt(body, starts);
+    return ReadPieces(pieces.size(), header.Line() - 1, [&](unsigned part) {
         const RowSink partSink = [&](const TranslationRow& row) { sink(part, row); };
-        CsvReader reader(pieces[part].bytes, path, arenas[part], pieces[part].firstLine);
+        CsvReader reader(pieces[part], path, arenas[part]);
         ReadRows(reader, columns, path, partSink);
+        return reader.Line() - 1;
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,7 @@ class CsvExportSink : public FormatSink {
 void ParseCsvTranslation(std::string_view bytes, const std::string& path, TextArena& arena,
                          const RowSink& sink);
 // The same in up to arenas.size() parts at once, each with its arena, the rows of each part in
-// order; false when the file cannot be read so (a cut inside a record, an error): read it whole.
-bool ParseCsvInParts(std::string_view bytes, const std::string& path,
-                     std::vector<TextArena>& arenas, const PartSink& sink);
+// order and their lines counted in the part, and the lines before each part; nothing when the
+// file cannot be read so (a cut inside a record, an error): read it whole.
+std::optional<LinesBefore> ParseCsvInParts(std::string_view bytes, const std::string& path,
+                                           std::vector<TextArena>& arenas, const PartSink& sink);

@@ -35,8 +35,8 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
 class JsonReader {
   public:
     JsonReader(std::string_view bytes, const std::string& path, TextArena& arena,
-               const RowSink& sink, std::uint64_t firstLine = 1)
-        : bytes_(bytes), path_(path), arena_(arena), sink_(sink), line_(firstLine) {}
+               const RowSink& sink)
+        : bytes_(bytes), path_(path), arena_(arena), sink_(sink) {}
 
     // The whole array, or a piece of it: opens when the bytes begin with its '[' (else with an
     // object), closes when they end with its ']' (else just after the comma of an object).
@@ -68,6 +68,7 @@ class JsonReader {
         Space();
         if (pos_ < bytes_.size()) Fail("text after the closing ']'");
     }
+    std::uint64_t Line() const { return line_; }
 
   private:
     [[noreturn]] void Fail(const std::string& what) const {
@@ -326,7 +327,7 @@ class JsonReader {
     TextArena& arena_;
     const RowSink& sink_;
     std::size_t pos_ = 0;
-    std::uint64_t line_;
+    std::uint64_t line_ = 1;  // counted from the bytes' start
     std::string key_;
     std::string scratch_;
 };
@@ -373,19 +374,20 @@ void ParseJsonTranslation(std::string_view bytes, const std::string& path, TextA
     JsonReader(WithoutBom(bytes), path, arena, sink).Read();
 }
 
-bool ParseJsonInParts(std::string_view bytes, const std::string& path,
-                      std::vector<TextArena>& arenas, const PartSink& sink) {
+std::optional<LinesBefore> ParseJsonInParts(std::string_view bytes, const std::string& path,
+                                            std::vector<TextArena>& arenas, const PartSink& sink) {
     bytes = WithoutBom(bytes);
     // Objects one a line, as the export writes them: a part begins at a '{' that starts a line
     // after "},". A string never holds a raw line break, so such a place is outside strings.
-    const std::vector<TranslationPiece> pieces =
+    const std::vector<std::string_view> pieces =
         CutIntoPieces(bytes, static_cast<unsigned>(arenas.size()), [&](std::size_t from) {
             const std::size_t at = bytes.find("},\n{", from);
             return at == std::string_view::npos ? bytes.size() : at + 3;
         });
-    return ReadPieces(pieces, [&](unsigned part) {
+    return ReadPieces(pieces.size(), 0, [&](unsigned part) {
         const RowSink partSink = [&](const TranslationRow& row) { sink(part, row); };
-        JsonReader(pieces[part].bytes, path, arenas[part], partSink, pieces[part].firstLine)
-            .Read(part == 0, part + 1 == pieces.size());
+        JsonReader reader(pieces[part], path, arenas[part], partSink);
+        reader.Read(part == 0, part + 1 == pieces.size());
+        return reader.Line() - 1;
     });
 }

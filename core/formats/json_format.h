@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,7 @@ class JsonExportSink : public FormatSink {
 void ParseJsonTranslation(std::string_view bytes, const std::string& path, TextArena& arena,
                           const RowSink& sink);
 // The same in up to arenas.size() parts at once, each with its arena, the rows of each part in
-// order; false when the file cannot be read so (a cut inside an object, an error): read it whole.
-bool ParseJsonInParts(std::string_view bytes, const std::string& path,
-                      std::vector<TextArena>& arenas, const PartSink& sink);
+// order and their lines counted in the part, and the lines before each part; nothing when the
+// file cannot be read so (a cut inside an object, an error): read it whole.
+std::optional<LinesBefore> ParseJsonInParts(std::string_view bytes, const std::string& path,
+                                            std::vector<TextArena>& arenas, const PartSink& sink);

@@ -147,9 +147,8 @@ enum class Part { None, Context, Id, String };
 
 class PoReader {
   public:
-    PoReader(std::string_view bytes, const std::string& path, TextArena& arena, const RowSink& sink,
-             std::uint64_t firstLine = 1)
-        : bytes_(bytes), path_(path), arena_(arena), sink_(sink), line_(firstLine - 1) {}
+    PoReader(std::string_view bytes, const std::string& path, TextArena& arena, const RowSink& sink)
+        : bytes_(bytes), path_(path), arena_(arena), sink_(sink) {}
 
     // Reads every line; false when the bytes end inside an entry's comments, whose entry then
     // lies beyond them.
@@ -168,6 +167,7 @@ class PoReader {
         Finish();
         return clean;
     }
+    std::uint64_t Lines() const { return line_; }  // read so far, counted from the bytes' start
     bool SawEntry() const { return sawEntry_; }
     bool SawHeader() const { return sawHeader_; }
 
@@ -677,11 +677,11 @@ void ParsePoTranslation(std::string_view bytes, const std::string& path, TextAre
         throw ZeltError::BadAtLine(path, 1, "no msgid in the file: not a PO file");
 }
 
-bool ParsePoInParts(std::string_view bytes, const std::string& path, std::vector<TextArena>& arenas,
-                    const PartSink& sink) {
+std::optional<LinesBefore> ParsePoInParts(std::string_view bytes, const std::string& path,
+                                          std::vector<TextArena>& arenas, const PartSink& sink) {
     bytes = WithoutBom(bytes);
     // Entries end at a blank line: each part begins after one.
-    const std::vector<TranslationPiece> pieces =
+    const std::vector<std::string_view> pieces =
         CutIntoPieces(bytes, static_cast<unsigned>(arenas.size()), [&](std::size_t from) {
             for (std::size_t at = from; (at = bytes.find('\n', at)) != std::string_view::npos;) {
                 ++at;
@@ -692,20 +692,22 @@ bool ParsePoInParts(std::string_view bytes, const std::string& path, std::vector
             return bytes.size();
         });
     std::vector<char> clean(pieces.size()), sawEntry(pieces.size()), sawHeader(pieces.size());
-    const bool read = ReadPieces(pieces, [&](unsigned part) {
+    std::optional<LinesBefore> read = ReadPieces(pieces.size(), 0, [&](unsigned part) {
         const RowSink partSink = [&](const TranslationRow& row) { sink(part, row); };
-        PoReader reader(pieces[part].bytes, path, arenas[part], partSink, pieces[part].firstLine);
+        PoReader reader(pieces[part], path, arenas[part], partSink);
         clean[part] = reader.Read();
         sawEntry[part] = reader.SawEntry();
         sawHeader[part] = reader.SawHeader();
+        return reader.Lines();
     });
-    if (!read) return false;
+    if (!read) return std::nullopt;
     int headers = 0;
     bool any = false;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (!clean[i]) return false;
+        if (!clean[i]) return std::nullopt;
         headers += sawHeader[i];
         any = any || sawEntry[i];
     }
-    return headers <= 1 && any;
+    if (headers > 1 || !any) return std::nullopt;
+    return read;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,7 @@ class PoExportSink : public FormatSink {
 void ParsePoTranslation(std::string_view bytes, const std::string& path, TextArena& arena,
                         const RowSink& sink);
 // The same in up to arenas.size() parts at once, each with its arena, the rows of each part in
-// order; false when the file cannot be read so (a cut inside an entry, an error): read it whole.
-bool ParsePoInParts(std::string_view bytes, const std::string& path, std::vector<TextArena>& arenas,
-                    const PartSink& sink);
+// order and their lines counted in the part, and the lines before each part; nothing when the
+// file cannot be read so (a cut inside an entry, an error): read it whole.
+std::optional<LinesBefore> ParsePoInParts(std::string_view bytes, const std::string& path,
+                                          std::vector<TextArena>& arenas, const PartSink& sink);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,9 +12,11 @@ struct TranslationFormat {
     std::string_view name;  // as --format takes it, and the file's extension
     void (*parse)(std::string_view bytes, const std::string& path, TextArena& arena,
                   const RowSink& sink);
-    // The same in parts at once; false when the file must be read whole instead.
-    bool (*parseInParts)(std::string_view bytes, const std::string& path,
-                         std::vector<TextArena>& arenas, const PartSink& sink);
+    // The same in parts at once, with the lines before each part; nothing when the file must
+    // be read whole instead.
+    std::optional<LinesBefore> (*parseInParts)(std::string_view bytes, const std::string& path,
+                                               std::vector<TextArena>& arenas,
+                                               const PartSink& sink);
 };
 
 // csv, po and json; pot reads as po (a template whose msgstr are all empty).

@@ -15,24 +15,6 @@ constexpr std::size_t kArenaBlock = std::size_t{1} << 20;
 
 }  // namespace
 
-// The LF bytes in bytes, eight at a time: a byte of x is zero exactly where its high bit stays
-// clear in ((x & 0x7F..) + 0x7F..) | x; the multiplication adds up those bits (no popcount:
-// without a CPU flag for it, that is a library call).
-std::uint64_t CountLineFeeds(std::string_view bytes) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-    std::uint64_t count = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        const std::uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Au;
-        const std::uint64_t zeros = (~(((x & kLow7) + kLow7) | x) & ~kLow7) >> 7;
-        count += (zeros * 0x0101010101010101u) >> 56;
-    }
-    for (; i < bytes.size(); ++i) count += bytes[i] == '\n';
-    return count;
-}
-
 std::string_view TextArena::Keep(std::string_view text) {
     if (text.empty()) return {};
     if (text.size() > size_ - used_) {
@@ -116,7 +98,7 @@ std::string Utf8TableName(std::string_view name) {
     return shown;
 }
 
-std::vector<TranslationPiece> CutIntoPieces(
+std::vector<std::string_view> CutIntoPieces(
     std::string_view bytes, unsigned parts,
     const std::function<std::size_t(std::size_t)>& nextCut) {
     std::vector<std::size_t> starts = {0};
@@ -127,39 +109,36 @@ std::vector<TranslationPiece> CutIntoPieces(
         if (cut >= bytes.size()) break;
         starts.push_back(cut);
     }
-    return PiecesAt(bytes, starts, 1);
+    return PiecesAt(bytes, starts);
 }
 
-std::vector<TranslationPiece> PiecesAt(std::string_view bytes,
-                                       const std::vector<std::size_t>& starts,
-                                       std::uint64_t firstLine,
-                                       std::uint64_t (*countLines)(std::string_view)) {
-    std::vector<TranslationPiece> pieces(starts.size());
-    std::vector<std::uint64_t> lines(starts.size());
-    RunParts(static_cast<unsigned>(starts.size()), [&](unsigned part) {
+std::vector<std::string_view> PiecesAt(std::string_view bytes,
+                                       const std::vector<std::size_t>& starts) {
+    std::vector<std::string_view> pieces(starts.size());
+    for (std::size_t part = 0; part < starts.size(); ++part) {
         const std::size_t end = part + 1 < starts.size() ? starts[part + 1] : bytes.size();
-        pieces[part].bytes = bytes.substr(starts[part], end - starts[part]);
-        lines[part] = countLines(pieces[part].bytes);
-    });
-    std::uint64_t line = firstLine;
-    for (std::size_t part = 0; part < pieces.size(); ++part) {
-        pieces[part].firstLine = line;
-        line += lines[part];
+        pieces[part] = bytes.substr(starts[part], end - starts[part]);
     }
     return pieces;
 }
 
-bool ReadPieces(const std::vector<TranslationPiece>& pieces,
-                const std::function<void(unsigned part)>& read) {
-    std::vector<char> failed(pieces.size());
-    RunParts(static_cast<unsigned>(pieces.size()), [&](unsigned part) {
+std::optional<LinesBefore> ReadPieces(std::size_t pieces, std::uint64_t before,
+                                      const std::function<std::uint64_t(unsigned part)>& read) {
+    std::vector<std::uint64_t> lines(pieces);
+    std::vector<char> failed(pieces);
+    RunParts(static_cast<unsigned>(pieces), [&](unsigned part) {
         try {
-            read(part);
+            lines[part] = read(part);
         } catch (const ZeltError&) {
             failed[part] = 1;
         }
     });
     for (const char f : failed)
-        if (f) return false;
-    return true;
+        if (f) return std::nullopt;
+    LinesBefore placed(pieces);
+    for (std::size_t part = 0; part < pieces; ++part) {
+        placed[part] = before;
+        before += lines[part];
+    }
+    return placed;
 }

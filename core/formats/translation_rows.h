@@ -29,33 +29,31 @@ struct TranslationRow {
 // parser's TextArena.
 using RowSink = std::function<void(const TranslationRow& row)>;
 
-// A row of one part of a translation read in parts: the part's number, and the row.
+// A row of one part of a translation read in parts: the part's number, and the row, its line
+// counted from the part's start (line 1). Where a part begins is known only once the parts
+// before it are read, so the reader of each part counts its own lines and LinesBefore places
+// the rows afterwards: one rule of what a line is, the reader's.
 using PartSink = std::function<void(unsigned part, const TranslationRow& row)>;
 
-// A piece of a translation file that a parser can read from a clean start.
-struct TranslationPiece {
-    std::string_view bytes;
-    std::uint64_t firstLine;  // the file's line number of its first byte
-};
+// Per part of a translation read in parts, the lines of the file before it: a row's line in the
+// file is its line in its part plus its part's entry here.
+using LinesBefore = std::vector<std::uint64_t>;
 
 // Cuts bytes into up to parts pieces: each cut is nextCut(from), the first place at or after
-// from where a piece may begin (bytes.size() for none). Line numbers are counted in parts.
-std::vector<TranslationPiece> CutIntoPieces(std::string_view bytes, unsigned parts,
+// from where a piece may begin (bytes.size() for none).
+std::vector<std::string_view> CutIntoPieces(std::string_view bytes, unsigned parts,
                                             const std::function<std::size_t(std::size_t)>& nextCut);
 
-// The LF bytes in bytes.
-std::uint64_t CountLineFeeds(std::string_view bytes);
+// The pieces of bytes that begin at starts (the first 0, rising).
+std::vector<std::string_view> PiecesAt(std::string_view bytes,
+                                       const std::vector<std::size_t>& starts);
 
-// The pieces of bytes that begin at starts (the first 0, rising), the first piece's first line
-// being firstLine; countLines gives the lines a piece spans, as its parser counts them.
-std::vector<TranslationPiece> PiecesAt(
-    std::string_view bytes, const std::vector<std::size_t>& starts, std::uint64_t firstLine,
-    std::uint64_t (*countLines)(std::string_view) = CountLineFeeds);
-
-// Runs read(part) for every piece at once; false when any of them threw ZeltError, so that the
+// Runs read(part) for every one of pieces parts at once, each giving the lines its piece holds
+// as its reader counted them (a middle piece ends with a line end); the lines before each piece,
+// before being those before the first. Nothing when any of them threw ZeltError, so that the
 // whole file is read again in order and its first error told as a reader in order finds it.
-bool ReadPieces(const std::vector<TranslationPiece>& pieces,
-                const std::function<void(unsigned part)>& read);
+std::optional<LinesBefore> ReadPieces(std::size_t pieces, std::uint64_t before,
+                                      const std::function<std::uint64_t(unsigned part)>& read);
 
 // Keeps texts that a parser had to unescape, in large blocks, so rows can point at them.
 class TextArena {

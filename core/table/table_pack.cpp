@@ -173,11 +173,11 @@ void TablePack::Read(const TranslationFormat& format, std::string_view bytes,
         std::vector<Placer> placers;
         placers.reserve(parts);
         for (unsigned part = 0; part < parts; ++part) placers.emplace_back(*this);
-        const bool read = format.parseInParts(
+        const std::optional<LinesBefore> before = format.parseInParts(
             bytes, path, arenas,
             [&](unsigned part, const TranslationRow& row) { placers[part].Place(row); });
-        if (read && !Failed()) {
-            Gather(placers);
+        if (before && !Failed()) {
+            Gather(placers, *before);
             for (TextArena& arena : arenas) arenas_.push_back(std::move(arena));
             return;
         }
@@ -194,11 +194,20 @@ void TablePack::Placer::Place(const TranslationRow& row) {
         misplaced_.push_back(*wrong);
         return;
     }
-    if (!pack_.Claim(row, entry, guarded, arena_, translated_, changed_))
+    if (pack_.Claim(row, entry, guarded, arena_, translated_, changed_))
+        claimed_.push_back(row.index);
+    else
         pack_.failed_.store(true, std::memory_order_relaxed);
 }
 
-void TablePack::Gather(std::vector<Placer>& placers) {
+void TablePack::Gather(std::vector<Placer>& placers, const LinesBefore& before) {
+    // Parts that no piece came to placed nothing.
+    for (std::size_t part = 0; part < before.size(); ++part) {
+        Placer& placer = placers[part];
+        for (MisplacedRow& row : placer.misplaced_) row.line += before[part];
+        for (const std::uint32_t index : placer.claimed_)
+            lines_[index] = LineNumber(std::uint64_t{lines_[index]} + before[part]);
+    }
     for (Placer& placer : placers) {
         misplaced_.insert(misplaced_.end(), placer.misplaced_.begin(), placer.misplaced_.end());
         arenas_.push_back(std::move(placer.arena_));

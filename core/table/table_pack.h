@@ -49,9 +49,9 @@ class TablePack {
               unsigned parts = 0);
 
     // Rows placed from several threads at once, each through its own Placer, for a
-    // translation read in parts. It gives up (Failed()) at the first entry that two rows name:
-    // which row is first is then a matter of order, and the caller places every row again, in
-    // order, after Reset().
+    // translation read in parts, their lines counted from their part's start. It gives up
+    // (Failed()) at the first entry that two rows name: which row is first is then a matter of
+    // order, and the caller places every row again, in order, after Reset().
     // A cache line or more each: placers of different threads must not share one.
     class alignas(64) Placer {
       public:
@@ -62,13 +62,15 @@ class TablePack {
         friend class TablePack;
         TablePack& pack_;
         std::vector<MisplacedRow> misplaced_;
+        std::vector<std::uint32_t> claimed_;  // the entries placed, whose lines are the part's
         TextArena arena_;
         std::uint32_t translated_ = 0;
         bool changed_ = false;
     };
     bool Failed() const { return failed_.load(std::memory_order_relaxed); }
-    // Takes in what the placers placed, in the order of the parts they read.
-    void Gather(std::vector<Placer>& placers);
+    // Takes in what the placers placed, in the order of the parts they read, each row's line
+    // moved on by the lines before its part.
+    void Gather(std::vector<Placer>& placers, const LinesBefore& before);
     // Forgets every row placed.
     void Reset();
 
