@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tool_directory.h"
@@ -45,6 +46,10 @@ class ParsedOptions {
     // A value that must be a whole number from low to high; throws UsageError otherwise.
     std::optional<unsigned long long> Number(std::string_view name, unsigned long long low,
                                              unsigned long long high) const;
+
+    // Every option given, in order, with its value ("" for a flag).
+    const std::vector<std::pair<std::string, std::string>>& Given() const { return given_; }
+    bool operator==(const ParsedOptions&) const = default;
 
     std::vector<std::string> operands;
     bool help = false;

@@ -120,7 +120,12 @@ int Dispatch(const std::vector<std::string_view>& arguments, const CommandContex
         return UsageFailure(context, "", "unknown subcommand '" + std::string(first) + "'");
     const std::vector<std::string_view> rest(arguments.begin() + 1, arguments.end());
     try {
-        return command->run(rest, context);
+        const ParsedOptions options = command->parse(rest);
+        if (options.help) {
+            Print(context.out, command->help());
+            return kZeltSuccess;
+        }
+        return command->run(options, context);
     } catch (const UsageError& error) {
         return UsageFailure(context, command->name, error.what());
     } catch (const ZeltError& error) {
@@ -179,9 +184,21 @@ bool LoadLabels(const std::string& path, LabelDictionary& labels, const CommandC
     }
 }
 
+namespace {
+
+std::optional<unsigned long long> GivenJobCount(const ParsedOptions& options) {
+    return options.Number("jobs", 1, 1024);
+}
+
+}  // namespace
+
 unsigned JobCount(const ParsedOptions& options, const CommandContext& context) {
-    if (const auto jobs = options.Number("jobs", 1, 1024)) return static_cast<unsigned>(*jobs);
+    if (const auto jobs = GivenJobCount(options)) return static_cast<unsigned>(*jobs);
     return context.cores == 0 ? 1 : context.cores;
+}
+
+void CheckJobCount(const ParsedOptions& options) {
+    (void)GivenJobCount(options);
 }
 
 namespace {

@@ -14,13 +14,17 @@ constexpr int kZeltSuccess = 0;
 constexpr int kZeltFailure = 1;  // a file could not be read, written or used
 constexpr int kZeltUsage = 2;
 
-// One subcommand of zelt: its name, a line for "zelt help", its --help text, and its main.
-// run throws UsageError for a command line that asks for nothing valid.
+// One subcommand of zelt: its name, a line for "zelt help", its --help text, how it reads its
+// arguments, and its main. parse checks what it can without reading a file and throws
+// UsageError for a command line that asks for nothing valid; when the options ask for help it
+// checks no more. run, given what parse accepted, may throw UsageError too, for what it finds
+// out from the files.
 struct Subcommand {
     std::string_view name;
     std::string_view summary;
     std::string (*help)();
-    int (*run)(const std::vector<std::string_view>& arguments, const CommandContext& context);
+    ParsedOptions (*parse)(const std::vector<std::string_view>& arguments);
+    int (*run)(const ParsedOptions& options, const CommandContext& context);
     int failure = kZeltFailure;  // the exit status of an error that ends the whole run
 };
 
@@ -43,6 +47,8 @@ std::string LabelListPath(const ParsedOptions& options, const CommandContext& co
 bool LoadLabels(const std::string& path, LabelDictionary& labels, const CommandContext& context);
 // -j N, else the number of cores.
 unsigned JobCount(const ParsedOptions& options, const CommandContext& context);
+// Throws the UsageError of JobCount for a -j N that is no number of jobs.
+void CheckJobCount(const ParsedOptions& options);
 // Throws UsageError when writing output (a file replaced as a whole) would replace one of
 // inputs, so that the input would be lost: output names the very file that input is read
 // from. A link given as output is replaced itself, not the file it points to, so it may be.

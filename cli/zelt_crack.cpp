@@ -221,7 +221,8 @@ struct Request {
     std::optional<std::string> appendTo;
 };
 
-Request ParseRequest(const ParsedOptions& options, const CommandContext& context) {
+// The threads stay 0 here, for Run to make the number of cores.
+Request ParseRequest(const ParsedOptions& options) {
     Request request;
     request.patterns = options.Values("pattern");
     if (request.patterns.empty()) throw UsageError("no --pattern given");
@@ -234,8 +235,7 @@ Request ParseRequest(const ParsedOptions& options, const CommandContext& context
         throw UsageError("no targets: give --hashes FILE or FILE|DIR");
     request.words = options.Values("words");
     request.force = options.Has("force");
-    request.search.threads = static_cast<unsigned>(
-        options.Number("threads", 1, 1024).value_or(context.cores == 0 ? 1 : context.cores));
+    request.search.threads = static_cast<unsigned>(options.Number("threads", 1, 1024).value_or(0));
     request.search.max_per_hash =
         options.Number("max-per-hash", 0, 1000000).value_or(kDefaultPerHash);
     request.output = options.Value("output").value_or("-");
@@ -336,21 +336,24 @@ bool WriteHits(FileOutput& out, const std::vector<LabelHashHits>& hits,
     }
 }
 
-int Run(const std::vector<std::string_view>& arguments, const CommandContext& context) {
-    const ParsedOptions options = ParseOptions(arguments, {{"pattern", 0, true},
-                                                           {"words", 0, true},
-                                                           {"hashes", 0, true},
-                                                           {"labels", 0, true},
-                                                           {"threads", 0, true},
-                                                           {"max-per-hash", 0, true},
-                                                           {"output", 'o', true},
-                                                           {"force", 0, false},
-                                                           {"append-to", 0, true}});
-    if (options.help) {
-        Print(context.out, Help());
-        return kZeltSuccess;
-    }
-    Request request = ParseRequest(options, context);
+ParsedOptions Parse(const std::vector<std::string_view>& arguments) {
+    ParsedOptions options = ParseOptions(arguments, {{"pattern", 0, true},
+                                                     {"words", 0, true},
+                                                     {"hashes", 0, true},
+                                                     {"labels", 0, true},
+                                                     {"threads", 0, true},
+                                                     {"max-per-hash", 0, true},
+                                                     {"output", 'o', true},
+                                                     {"force", 0, false},
+                                                     {"append-to", 0, true}});
+    if (!options.help) (void)ParseRequest(options);
+    return options;
+}
+
+int Run(const ParsedOptions& options, const CommandContext& context) {
+    Request request = ParseRequest(options);
+    if (request.search.threads == 0)
+        request.search.threads = context.cores == 0 ? 1 : context.cores;
     const std::optional<std::vector<WordList>> lists = LoadWordLists(request.words, context);
     if (!lists) return kZeltFailure;
     const std::optional<std::vector<Pattern>> patterns =
@@ -419,4 +422,4 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
 
 extern const Subcommand kCrackCommand;
 const Subcommand kCrackCommand = {"crack", "search names for unnamed label hashes over patterns",
-                                  Help, Run};
+                                  Help, Parse, Run};

@@ -419,16 +419,19 @@ void FolderJobs(const std::string& oldFolder, const std::string& newFolder,
     }
 }
 
-int Run(const std::vector<std::string_view>& arguments, const CommandContext& context) {
-    const ParsedOptions options = ParseOptions(
+ParsedOptions Parse(const std::vector<std::string_view>& arguments) {
+    ParsedOptions options = ParseOptions(
         arguments,
         {{"labels", 0, true}, {"format", 0, true}, {"moves", 0, false}, {"jobs", 'j', true}});
-    if (options.help) {
-        Print(context.out, Help());
-        return kZeltSuccess;
-    }
-    const bool json = JsonReportWanted(options);
+    if (options.help) return options;
+    (void)JsonReportWanted(options);
     if (options.operands.size() != 2) throw UsageError("OLD and NEW are needed, and no more");
+    CheckJobCount(options);
+    return options;
+}
+
+int Run(const ParsedOptions& options, const CommandContext& context) {
+    const bool json = JsonReportWanted(options);
     const unsigned threads = JobCount(options, context);
     const std::string& oldOperand = options.operands[0];
     const std::string& newOperand = options.operands[1];
@@ -509,5 +512,5 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
 }  // namespace
 
 extern const Subcommand kDiffCommand;
-const Subcommand kDiffCommand = {"diff", "show what changed between two tables or folders", Help,
-                                 Run, kTrouble};
+const Subcommand kDiffCommand = {
+    "diff", "show what changed between two tables or folders", Help, Parse, Run, kTrouble};

@@ -110,24 +110,27 @@ void ExportTable(const StringTable& table, const ExportFormat& format,
     report.err += TextDamageLine(table, "exported as the window reads them");
 }
 
-int Run(const std::vector<std::string_view>& arguments, const CommandContext& context) {
-    const ParsedOptions options = ParseOptions(arguments, {{"format", 0, true},
-                                                           {"labels", 0, true},
-                                                           {"output", 'o', true},
-                                                           {"output-dir", 0, true},
-                                                           {"jobs", 'j', true}});
-    if (options.help) {
-        Print(context.out, Help());
-        return kZeltSuccess;
-    }
+ParsedOptions Parse(const std::vector<std::string_view>& arguments) {
+    ParsedOptions options = ParseOptions(arguments, {{"format", 0, true},
+                                                     {"labels", 0, true},
+                                                     {"output", 'o', true},
+                                                     {"output-dir", 0, true},
+                                                     {"jobs", 'j', true}});
+    if (options.help) return options;
     const std::optional<std::string> formatName = options.Value("format");
     if (!formatName) throw UsageError("--format is needed: " + FormatNames());
-    const ExportFormat* format = FindExportFormat(*formatName);
-    if (format == nullptr)
+    if (FindExportFormat(*formatName) == nullptr)
         throw UsageError("unknown format '" + *formatName + "': " + FormatNames());
     if (options.Has("output") && options.Has("output-dir"))
         throw UsageError("-o and --output-dir cannot be used together");
     if (options.operands.empty()) throw UsageError("no FILE or DIR given");
+    CheckJobCount(options);
+    return options;
+}
+
+int Run(const ParsedOptions& options, const CommandContext& context) {
+    const std::string formatName = *options.Value("format");
+    const ExportFormat* format = FindExportFormat(formatName);
     const unsigned jobs = JobCount(options, context);
 
     std::vector<ZeltError> errors;
@@ -137,7 +140,7 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
         throw UsageError("-o writes one table; use --output-dir for several");
 
     const std::string outDir = options.Value("output-dir").value_or(".");
-    const std::vector<std::string> outPaths = OutputPaths(inputs, output, outDir, *formatName);
+    const std::vector<std::string> outPaths = OutputPaths(inputs, output, outDir, formatName);
     const std::string listPath = LabelListPath(options, context);
     std::vector<std::string> readPaths = {listPath};
     for (const TableInput& input : inputs) readPaths.push_back(input.path);
@@ -179,4 +182,4 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
 
 extern const Subcommand kExportCommand;
 const Subcommand kExportCommand = {"export", "write tables as txt, tsv and translator formats",
-                                   Help, Run};
+                                   Help, Parse, Run};

@@ -152,19 +152,21 @@ std::uint64_t SearchTable(const StringTable& table, const std::string& path,
     return count;
 }
 
-int Run(const std::vector<std::string_view>& arguments, const CommandContext& context) {
-    const ParsedOptions options = ParseOptions(arguments, {{"ignore-case", 'i', false},
-                                                           {"fixed-strings", 'F', false},
-                                                           {"label", 0, false},
-                                                           {"labels", 0, true},
-                                                           {"count", 'c', false},
-                                                           {"jobs", 'j', true}});
-    if (options.help) {
-        Print(context.out, Help());
-        return kZeltSuccess;
-    }
+ParsedOptions Parse(const std::vector<std::string_view>& arguments) {
+    ParsedOptions options = ParseOptions(arguments, {{"ignore-case", 'i', false},
+                                                     {"fixed-strings", 'F', false},
+                                                     {"label", 0, false},
+                                                     {"labels", 0, true},
+                                                     {"count", 'c', false},
+                                                     {"jobs", 'j', true}});
+    if (options.help) return options;
     if (options.operands.empty()) throw UsageError("no PATTERN given");
     if (options.operands.size() < 2) throw UsageError("no FILE or DIR given");
+    CheckJobCount(options);
+    return options;
+}
+
+int Run(const ParsedOptions& options, const CommandContext& context) {
     const unsigned jobs = JobCount(options, context);
     const std::string& pattern = options.operands.front();
     const SearchOptions searchOptions{options.Has("fixed-strings"), options.Has("ignore-case")};
@@ -236,5 +238,5 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
 }  // namespace
 
 extern const Subcommand kGrepCommand;
-const Subcommand kGrepCommand = {"grep", "find entries whose text or label matches a pattern", Help,
-                                 Run, kTrouble};
+const Subcommand kGrepCommand = {
+    "grep", "find entries whose text or label matches a pattern", Help, Parse, Run, kTrouble};

@@ -11,13 +11,13 @@ std::string Help() {
            "(an empty line for an empty NAME). Letters A-Z count as a-z.\n";
 }
 
-int Run(const std::vector<std::string_view>& arguments, const CommandContext& context) {
-    const ParsedOptions options = ParseOptions(arguments, {});
-    if (options.help) {
-        Print(context.out, Help());
-        return kZeltSuccess;
-    }
-    if (options.operands.empty()) throw UsageError("no NAME given");
+ParsedOptions Parse(const std::vector<std::string_view>& arguments) {
+    ParsedOptions options = ParseOptions(arguments, {});
+    if (!options.help && options.operands.empty()) throw UsageError("no NAME given");
+    return options;
+}
+
+int Run(const ParsedOptions& options, const CommandContext& context) {
     std::string lines;
     for (const std::string& name : options.operands)
         lines += (name.empty() ? "" : PlainDigits(HashLabel(name))) + "\n";
@@ -28,4 +28,4 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
 }  // namespace
 
 extern const Subcommand kHashCommand;
-const Subcommand kHashCommand = {"hash", "print the label hash of names", Help, Run};
+const Subcommand kHashCommand = {"hash", "print the label hash of names", Help, Parse, Run};

@@ -39,19 +39,22 @@ std::string Help() {
            "written, 2 usage error.\n";
 }
 
-int Run(const std::vector<std::string_view>& arguments, const CommandContext& context) {
-    const ParsedOptions options = ParseOptions(
+ParsedOptions Parse(const std::vector<std::string_view>& arguments) {
+    ParsedOptions options = ParseOptions(
         arguments,
         {{"labels", 0, true}, {"format", 0, true}, {"unmatched", 0, true}, {"jobs", 'j', true}});
-    if (options.help) {
-        Print(context.out, Help());
-        return kZeltSuccess;
-    }
-    const bool json = JsonReportWanted(options);
-    const std::optional<std::string> unmatched = options.Value("unmatched");
-    if (unmatched == "-")
+    if (options.help) return options;
+    (void)JsonReportWanted(options);
+    if (options.Value("unmatched") == "-")
         throw UsageError("--unmatched needs a file: the report goes to standard output");
     if (options.operands.empty()) throw UsageError("no FILE or DIR given");
+    CheckJobCount(options);
+    return options;
+}
+
+int Run(const ParsedOptions& options, const CommandContext& context) {
+    const bool json = JsonReportWanted(options);
+    const std::optional<std::string> unmatched = options.Value("unmatched");
     const unsigned jobs = JobCount(options, context);
 
     const std::string listPath = LabelListPath(options, context);
@@ -87,4 +90,5 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
 
 extern const Subcommand kLabelsCommand;
 const Subcommand kLabelsCommand = {
-    "labels", "report how the label list covers tables, and the traps in the list", Help, Run};
+    "labels", "report how the label list covers tables, and the traps in the list", Help, Parse,
+    Run};

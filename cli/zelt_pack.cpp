@@ -137,18 +137,19 @@ int Pack(const ParsedOptions& options, const CommandContext& context,
     return kZeltSuccess;
 }
 
-int Run(const std::vector<std::string_view>& arguments, const CommandContext& context) {
-    const ParsedOptions options = ParseOptions(arguments, {{"template", 0, true},
-                                                           {"labels", 0, true},
-                                                           {"output", 'o', true},
-                                                           {"format", 0, true},
-                                                           {"lenient", 0, false}});
-    if (options.help) {
-        Print(context.out, Help());
-        return kZeltSuccess;
-    }
+ParsedOptions Parse(const std::vector<std::string_view>& arguments) {
+    ParsedOptions options = ParseOptions(arguments, {{"template", 0, true},
+                                                     {"labels", 0, true},
+                                                     {"output", 'o', true},
+                                                     {"format", 0, true},
+                                                     {"lenient", 0, false}});
+    if (options.help) return options;
     if (!options.Has("template")) throw UsageError("--template ORIGINAL.ZELT is needed");
     if (!options.Has("output")) throw UsageError("-o NEW.ZELT is needed");
+    return options;
+}
+
+int Run(const ParsedOptions& options, const CommandContext& context) {
     const std::string output = *options.Value("output");
     if (!NamesAFile(output))
         throw UsageError("-o must name a file: the new table is read back before it is kept");
@@ -175,4 +176,4 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
 }  // namespace
 
 extern const Subcommand kPackCommand;
-const Subcommand kPackCommand = {"pack", "put a translation back into a table", Help, Run};
+const Subcommand kPackCommand = {"pack", "put a translation back into a table", Help, Parse, Run};

@@ -80,13 +80,15 @@ void Verify(const StringTable& table, JobReport& report) {
     }
 }
 
-int Run(const std::vector<std::string_view>& arguments, const CommandContext& context) {
-    const ParsedOptions options = ParseOptions(arguments, {{"jobs", 'j', true}});
-    if (options.help) {
-        Print(context.out, Help());
-        return kZeltSuccess;
-    }
+ParsedOptions Parse(const std::vector<std::string_view>& arguments) {
+    ParsedOptions options = ParseOptions(arguments, {{"jobs", 'j', true}});
+    if (options.help) return options;
     if (options.operands.empty()) throw UsageError("no FILE or DIR given");
+    CheckJobCount(options);
+    return options;
+}
+
+int Run(const ParsedOptions& options, const CommandContext& context) {
     const unsigned jobs = JobCount(options, context);
     std::vector<ZeltError> errors;
     const std::vector<TableInput> inputs = ExpandTableInputs(options.operands, errors);
@@ -116,4 +118,4 @@ int Run(const std::vector<std::string_view>& arguments, const CommandContext& co
 
 extern const Subcommand kVerifyCommand;
 const Subcommand kVerifyCommand = {"verify", "check tables for damage and report what they hold",
-                                   Help, Run};
+                                   Help, Parse, Run};
