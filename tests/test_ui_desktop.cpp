@@ -76,7 +76,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Mode::Window,
                       std::nullopt,
                       "only one FILE can be given"},
-        ArgumentsCase{"EmptyFile", {""}, Mode::Window, std::nullopt, "FILE is empty"}),
+        ArgumentsCase{"EmptyFile", {""}, Mode::Window, std::nullopt, "FILE is empty"},
+        ArgumentsCase{"SecondDoubleDashIsAFile", {"--", "--"}, Mode::Window, "--", nullptr},
+        ArgumentsCase{
+            "EmptyAfterDoubleDash", {"--", ""}, Mode::Window, std::nullopt, "FILE is empty"},
+        ArgumentsCase{"SecondFileAfterDoubleDash",
+                      {"a.ZELT", "--", "b.ZELT"},
+                      Mode::Window,
+                      std::nullopt,
+                      "only one FILE can be given"},
+        ArgumentsCase{"ErrorBeforeHelp",
+                      {"-x", "--help"},
+                      Mode::Window,
+                      std::nullopt,
+                      "unknown option '-x'"}),
     [](const testing::TestParamInfo<ArgumentsCase>& info) { return std::string(info.param.name); });
 
 TEST(AbsoluteFilePath, KeepsTheBytesOfANameThatIsNotUtf8) {
