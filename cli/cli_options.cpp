@@ -62,8 +62,8 @@ CliParseResult ParseCliArguments(const std::vector<std::string_view>& arguments)
             const std::string_view name = argument.substr(0, equals);
             const ValueOption option = ValueOptionNamed(name);
             if (option == ValueOption::None) {
-                const bool isFlag =
-                    name == "--rows" || name == "--hash" || name == "--help" || name == "--version";
+                const bool isFlag = name == "--rows" || name == "--hash" || name == "--help" ||
+                                    name == "-h" || name == "--version";
                 return Usage((isFlag ? "option '" : "unknown option '") + std::string(name) +
                              (isFlag ? "' takes no argument" : "'"));
             }

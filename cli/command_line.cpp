@@ -83,6 +83,7 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& arguments,
         if (argument.substr(0, 2) == "--") {
             const std::size_t equals = argument.find('=');
             const std::string_view name = argument.substr(2, equals - 2);
+            if (name == "help") throw UsageError("option '--help' takes no value");
             const OptionSpec* spec = FindLong(specs, name);
             if (spec == nullptr)
                 throw UsageError("unknown option " + Quoted(argument.substr(0, equals)));
@@ -105,6 +106,10 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& arguments,
         // Short options: flags may combine, the one that takes a value ends the group.
         for (std::size_t k = 1; k < argument.size(); ++k) {
             const OptionSpec* spec = FindShort(specs, argument[k]);
+            if (spec == nullptr && argument[k] == 'h') {
+                parsed.help = true;
+                continue;
+            }
             if (spec == nullptr)
                 throw UsageError("unknown option " + Quoted("-" + std::string(1, argument[k])));
             if (!spec->takesValue) {

@@ -62,6 +62,7 @@ class ParsedOptions {
 
 // Options may come before, between or after operands; "--" ends them; "--name=value" is the
 // same as "--name value", "-cVALUE" the same as "-c VALUE"; single-letter flags combine
-// ("-iF"); a lone "-" is an operand. --help and -h set help. Throws UsageError.
+// ("-iF"); a lone "-" is an operand. --help and -h set help, -h also in a group. Throws
+// UsageError.
 ParsedOptions ParseOptions(const std::vector<std::string_view>& arguments,
                            const std::vector<OptionSpec>& specs);

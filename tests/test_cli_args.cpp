@@ -88,6 +88,8 @@ const ErrorCase kErrorCases[] = {
     {{"-x", "f"}, "unknown option '-x'"},
     {{"--bogus=1", "f"}, "unknown option '--bogus'"},
     {{"--rows=1", "f"}, "option '--rows' takes no argument"},
+    {{"-h=1", "f"}, "option '-h' takes no argument"},
+    {{"--help=1", "f"}, "option '--help' takes no argument"},
     {{"f", "--labels"}, "option '--labels' needs an argument"},
     {{"f", "--output-dir"}, "option '--output-dir' needs an argument"},
     {{"--output-dir=", "f"}, "needs a non-empty argument"},

@@ -50,6 +50,11 @@ TEST(ParseOptions, TakesEveryWayOfGivingAValue) {
     EXPECT_EQ(parsed.operands, (Strings{"a.ZELT", "--format", "-"}));
     EXPECT_FALSE(parsed.help);
     EXPECT_TRUE(Parse({"x", "--help"}).help);
+    // -h is a flag like the others: it combines with them.
+    const ParsedOptions grouped = Parse({"-ih", "x"});
+    EXPECT_TRUE(grouped.help);
+    EXPECT_TRUE(grouped.Has("ignore-case"));
+    EXPECT_TRUE(Parse({"-hj4"}).help);
     EXPECT_EQ(ParseOptions({"--word=a", "--word", "b"}, {{"word", 0, true}}).Values("word"),
               (Strings{"a", "b"}));
 }
@@ -64,6 +69,7 @@ TEST(ParseOptions, RefusesWhatIsNotAnOption) {
         {{"--format"}, "option '--format' needs a value"},
         {{"--format="}, "option '--format' needs a non-empty value"},
         {{"--fixed=yes"}, "option '--fixed' takes no value"},
+        {{"--help=yes"}, "option '--help' takes no value"},
         {{"-i", "-o"}, "option '-o' needs a value"},
         {{"-o", ""}, "option '-o' needs a non-empty value"},
     };
