@@ -23,6 +23,7 @@
 #include "marked_reports.h"
 #include "parallel_jobs.h"
 #include "run_fixtures.h"
+#include "subcommand.h"
 #include "table_inputs.h"
 #include "thread_refusal.h"
 
@@ -84,6 +85,17 @@ TEST(ParseOptions, RefusesWhatIsNotAnOption) {
     }
     EXPECT_THROW(Parse({"-j", "0"}).Number("jobs", 1, 64), UsageError);
     EXPECT_THROW(Parse({"-j", "4x"}).Number("jobs", 1, 64), UsageError);
+}
+
+// Each subcommand's parse step refuses a command line that asks for nothing, without a file to
+// look at; asking for help checks nothing else.
+TEST(Subcommands, ParseAloneRefusesNothingAskedAndTakesHelp) {
+    for (const Subcommand* command : Subcommands()) {
+        SCOPED_TRACE(command->name);
+        EXPECT_THROW(command->parse({}), UsageError);
+        EXPECT_TRUE(command->parse({"-h"}).help);
+        EXPECT_TRUE(command->help().starts_with("Usage: zelt " + std::string(command->name) + " "));
+    }
 }
 
 TEST(TableInputs, FindsTablesBelowFoldersInAnyCaseSorted) {
