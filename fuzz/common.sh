@@ -6,11 +6,12 @@ build=${ZELT_FUZZ_DIR:-$root/build-fuzz}
 corpus=$root/fuzz/corpus
 targets=(fuzz_conversion_run fuzz_label_lines fuzz_display_text fuzz_label_pattern
     fuzz_label_report fuzz_label_subset fuzz_table_diff fuzz_pattern fuzz_csv_translation
-    fuzz_po_translation fuzz_json_translation fuzz_word_list)
+    fuzz_po_translation fuzz_json_translation fuzz_word_list fuzz_command_line fuzz_label_marks)
 declare -A max_len=([fuzz_conversion_run]=4096 [fuzz_label_lines]=4096 [fuzz_display_text]=1024
     [fuzz_label_pattern]=256 [fuzz_label_report]=4096 [fuzz_label_subset]=4096
     [fuzz_table_diff]=4096 [fuzz_pattern]=256 [fuzz_csv_translation]=4096
-    [fuzz_po_translation]=4096 [fuzz_json_translation]=4096 [fuzz_word_list]=4096)
+    [fuzz_po_translation]=4096 [fuzz_json_translation]=4096 [fuzz_word_list]=4096
+    [fuzz_command_line]=1024 [fuzz_label_marks]=4096)
 
 build_fuzzers() {
     local generator=()
