@@ -355,6 +355,25 @@ TEST_F(MainWindowTest, KeyboardMovesAndOtherButtonsLeaveTheEditorAlone) {
     EXPECT_EQ(EditorCaption(), "[Editing Label] : menu.start");
 }
 
+// Typing a row's first letters in the list makes it the current and selected row, as the
+// keyboard's other moves do, and leaves the editor and the hash calculator as they were.
+TEST_F(MainWindowTest, TypingInTheListMovesToTheRowThatStartsWithTheText) {
+    ShowActive();
+    AddThreeRows();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(1));
+    QTest::keyClicks(&Control<QLineEdit>(*window, "edtText"), "menu");
+    const QString hash = Control<QLineEdit>(*window, "edtHash").text();
+    List().setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(&List(), "MENU.Q");
+    EXPECT_EQ(List().currentIndex(), Rows().index(2, 0));
+    EXPECT_EQ(List().SelectedRow(), 2);
+    EXPECT_EQ(EditorText(), "two\nlines\n");
+    EXPECT_EQ(EditorCaption(), "[Editing Label] : 0x39EFC377");
+    EXPECT_EQ(Control<QLineEdit>(*window, "edtText").text(), "menu");
+    EXPECT_EQ(Control<QLineEdit>(*window, "edtHash").text(), hash);
+    EXPECT_EQ(CaptionEditor(), nullptr);
+}
+
 TEST_F(MainWindowTest, CopyTakesTheCurrentCellsWholeTextAsStored) {
     ShowActive();
     AddThreeRows();

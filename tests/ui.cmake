@@ -4,7 +4,7 @@ if(TARGET zelt_ui)
 
   # The list's item model with Qt Core alone: no widget, no platform.
   zelt_add_gtest(test_ui_row_model ${CMAKE_CURRENT_LIST_DIR}/test_ui_row_model.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/test_ui_row_store.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/test_ui_row_match.cpp ${CMAKE_CURRENT_LIST_DIR}/test_ui_row_store.cpp)
   target_link_libraries(test_ui_row_model PRIVATE zelt_ui_model Qt6::Test)
 
   add_executable(test_ui

@@ -3,7 +3,10 @@
 #include <QString>
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
 
+#include "cell_prefix.h"
 #include "utf8.h"
 
 namespace {
@@ -32,6 +35,20 @@ std::size_t CellCut(std::string_view bytes) {
 
 QString CellText(std::string_view bytes) {
     return OneLine(FromBytes(bytes.substr(0, CellCut(bytes))));
+}
+
+// A search text that the stored bytes can answer for, folded to lower case: ASCII, not empty,
+// and no longer than any text a cut leaves (a cut falls at most three bytes before the limit),
+// so that the cut never decides whether a cell starts with it.
+std::optional<std::string> FoldedAsciiSearch(const QString& text) {
+    if (text.isEmpty() || static_cast<std::size_t>(text.size()) > kMostBytesShown - 3) return {};
+    std::string folded;
+    folded.reserve(static_cast<std::size_t>(text.size()));
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) return {};
+        folded += static_cast<char>(c.toCaseFolded().unicode());
+    }
+    return folded;
 }
 
 }  // namespace
@@ -93,8 +110,11 @@ bool RowTableModel::IsCell(const QModelIndex& index) const {
 }
 
 std::string_view RowTableModel::CellBytes(const QModelIndex& index) const {
-    return index.column() == static_cast<int>(Column::Label) ? Label(index.row())
-                                                             : Text(index.row());
+    return CellBytes(index.row(), index.column());
+}
+
+std::string_view RowTableModel::CellBytes(int row, int column) const {
+    return column == static_cast<int>(Column::Label) ? Label(row) : Text(row);
 }
 
 QString RowTableModel::WholeText(const QModelIndex& index) const {
@@ -143,4 +163,37 @@ QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int
         default:
             return {};
     }
+}
+
+QModelIndexList RowTableModel::match(const QModelIndex& start, int role, const QVariant& value,
+                                     int hits, Qt::MatchFlags flags) const {
+    const bool typeAhead = role == Qt::DisplayRole && hits == 1 && IsCell(start) &&
+                           (flags & ~Qt::MatchFlags(Qt::MatchWrap)) == Qt::MatchStartsWith &&
+                           value.typeId() == QMetaType::QString;
+    const QString text = typeAhead ? value.toString() : QString();
+    const std::optional<std::string> folded = FoldedAsciiSearch(text);
+    if (!folded) return QAbstractTableModel::match(start, role, value, hits, flags);
+
+    // As the stock search: from start to the last row, then from the first row up to start.
+    const int column = start.column();
+    const auto found = [&](int row) {
+        switch (CellStartsWith(CellBytes(row, column), *folded)) {
+            case CellPrefix::Yes:
+                return true;
+            case CellPrefix::Unsettled:
+                return CellText(CellBytes(row, column)).startsWith(text, Qt::CaseInsensitive);
+            case CellPrefix::No:
+                break;
+        }
+        return false;
+    };
+    for (int row = start.row(); row < published_; ++row) {
+        if (found(row)) return {index(row, column)};
+    }
+    if (flags.testFlag(Qt::MatchWrap)) {
+        for (int row = 0; row < start.row(); ++row) {
+            if (found(row)) return {index(row, column)};
+        }
+    }
+    return {};
 }

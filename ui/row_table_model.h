@@ -38,10 +38,17 @@ class RowTableModel : public QAbstractTableModel {
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    // The view's type-ahead search (the first row from start on, wrapping, whose shown text
+    // starts with an ASCII text, without case) runs over the stored bytes instead of making
+    // every row's text; every other search is the stock one, and both find the same rows.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits = 1,
+                          Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith |
+                                                                Qt::MatchWrap)) const override;
 
   private:
     bool IsCell(const QModelIndex& index) const;
     std::string_view CellBytes(const QModelIndex& index) const;  // a cell's, checked by IsCell
+    std::string_view CellBytes(int row, int column) const;
 
     RowStore rows_;
     int published_ = 0;

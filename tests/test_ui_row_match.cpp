@@ -1,0 +1,159 @@
+// The list's type-ahead search over the stored bytes against Qt's own search over the shown
+// texts: the same row for every search text, start row, column and wrap, on rows whose shown
+// text differs from their bytes.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "row_table_model.h"
+
+namespace {
+
+constexpr int kLabel = static_cast<int>(RowTableModel::Column::Label);
+constexpr int kText = static_cast<int>(RowTableModel::Column::Text);
+constexpr Qt::MatchFlags kTypeAhead = Qt::MatchStartsWith | Qt::MatchWrap;
+
+// A text longer than a cell shows, with a two-byte character across the cut.
+std::string LongText() {
+    return std::string(1023, 'a') + "\xC3\xA9" + std::string(100, 'b');
+}
+
+const std::vector<std::pair<std::string, std::string>>& TrickyRows() {
+    static const std::vector<std::pair<std::string, std::string>> rows = {
+        {"menu.start", "Start a new journey"},
+        {"Menu.Quit", "\tTabbed text"},
+        {"", ""},
+        {"\r\nbreak", "line\nbreak"},
+        {"\xE2\x80\xA8sep", "x\xE2\x80\xA9y"},  // line and paragraph separators
+        {"\xE2\x84\xAA"
+         "elvin",
+         "\xC5\xBFtop"},  // KELVIN SIGN, LATIN SMALL LONG S
+        {"\xD0\x9C\xD0\xB5\xD0\xBD\xD1\x8E",
+         "Stra\xC3\x9F"
+         "e"},  // Cyrillic, sharp s
+        {"\xFF\xFE"
+         "bad",
+         "ok\xC3"},  // bytes that are not UTF-8
+        {"MENU.START", LongText()},
+        {"\xC4\xB0stanbul", "\xC7\x85ungla"},  // capital I with dot, title-case dz digraph
+        {"0x39EFC377", "\xF0\x9F\x8F\xAEmenu"},
+        {"menu", "k"},
+    };
+    return rows;
+}
+
+const QStringList& SearchTexts() {
+    static const QStringList texts = {
+        "m",
+        "menu",
+        "MENU.S",
+        "menu.startx",
+        " ",
+        "  break",
+        "\t",
+        "k",
+        "kelvin",
+        "KELV",
+        "s",
+        "st",
+        "stop",
+        "x y",
+        "x",
+        "i",
+        "istan",
+        "0X39",
+        "z",
+        "",
+        "ok",
+        "b",
+        "bad",
+        "line b",
+        "stras",
+        "d",
+        "dzu",
+        "men\u00FC",
+        "\u041C",
+        "\u043C\u0435",
+        QString(1021, u'a'),
+        QString(1022, u'a'),
+        "a",
+    };
+    return texts;
+}
+
+class RowMatchTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (const auto& [label, text] : TrickyRows()) model.Append(label, text);
+        model.Publish();
+        model.Append("zzz", "zzz");  // stored but not yet shown: no search finds it
+    }
+    QModelIndexList Fast(int row, int column, const QString& text, Qt::MatchFlags flags) const {
+        return model.match(model.index(row, column), Qt::DisplayRole, text, 1, flags);
+    }
+    QModelIndexList Stock(int row, int column, const QString& text, Qt::MatchFlags flags) const {
+        return model.QAbstractItemModel::match(model.index(row, column), Qt::DisplayRole, text, 1,
+                                               flags);
+    }
+    int FoundRow(int row, int column, const QString& text, Qt::MatchFlags flags) const {
+        const QModelIndexList found = Fast(row, column, text, flags);
+        return found.isEmpty() ? -1 : found.first().row();
+    }
+
+    RowTableModel model;
+};
+
+TEST_F(RowMatchTest, FindsWhatTheStockSearchFindsFromEveryRowInBothColumns) {
+    const int rows = model.rowCount();
+    for (const QString& text : SearchTexts()) {
+        for (const Qt::MatchFlags flags : {kTypeAhead, Qt::MatchFlags(Qt::MatchStartsWith)}) {
+            for (const int column : {kLabel, kText}) {
+                for (int row = 0; row < rows; ++row) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "search \"" << text.left(12).toStdString() << "\" ("
+                                 << text.size() << ") from row " << row << " column " << column
+                                 << " wrap " << flags.testFlag(Qt::MatchWrap));
+                    EXPECT_EQ(Fast(row, column, text, flags), Stock(row, column, text, flags));
+                }
+            }
+        }
+    }
+}
+
+TEST_F(RowMatchTest, FindsTheRowsTheShownTextsStartWith) {
+    const int last = model.rowCount() - 1;
+    const struct {
+        const char* name;
+        int start;
+        int column;
+        QString text;
+        Qt::MatchFlags flags;
+        int row;
+    } cases[] = {
+        {"case folded, from the start row on", 1, kLabel, "MENU", kTypeAhead, 1},
+        {"wraps from the last row to the first", last, kLabel, "menu.s", kTypeAhead, 0},
+        {"no wrap: nothing after the last row", last, kLabel, "menu.s", Qt::MatchStartsWith, -1},
+        {"the start row itself matches", last, kLabel, "menu", kTypeAhead, last},
+        {"line breaks are shown as blanks", 0, kLabel, "  b", kTypeAhead, 3},
+        {"a tab is shown as a blank", 0, kText, " tab", kTypeAhead, 1},
+        {"nor does a tab match the tab it was", 0, kText, "\t", kTypeAhead, -1},
+        {"a line separator is shown as a blank", 0, kLabel, " sep", kTypeAhead, 4},
+        {"KELVIN SIGN folds to k", 0, kLabel, "kelvin", kTypeAhead, 5},
+        {"LATIN SMALL LONG S folds to s", 6, kText, "stop", kTypeAhead, 5},
+        {"the current column alone", 0, kText, "menu", kTypeAhead, -1},
+        {"a shown text cut short is shorter", 0, kText, QString(1024, u'a'), kTypeAhead, -1},
+        {"rows not yet shown are not searched", 0, kLabel, "z", kTypeAhead, -1},
+        {"outside ASCII, by the stock search", 0, kLabel, "\u043C\u0435", kTypeAhead, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FoundRow(c.start, c.column, c.text, c.flags), c.row);
+        EXPECT_EQ(Fast(c.start, c.column, c.text, c.flags),
+                  Stock(c.start, c.column, c.text, c.flags));
+    }
+}
+
+}  // namespace
