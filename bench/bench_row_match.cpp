@@ -1,6 +1,6 @@
 // The list's type-ahead search for a text no row starts with, over a million rows, in either
-// column: the stock search, which makes every row's shown text, beside the search over the
-// stored bytes.
+// column, the text in ASCII or in Cyrillic: the stock search, which makes every row's shown
+// text, beside the search over the stored bytes.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -31,7 +31,8 @@ template <bool kStock>
 void BM_NotFound(benchmark::State& state) {
     const RowTableModel& rows = Rows();
     const QModelIndex start = rows.index(0, static_cast<int>(state.range(0)));
-    const QString text = QStringLiteral("zq");
+    const QString text =
+        state.range(1) == 0 ? QStringLiteral("zq") : QStringLiteral(u"\u043A\u044B");
     constexpr Qt::MatchFlags kTypeAhead = Qt::MatchStartsWith | Qt::MatchWrap;
     for (auto _ : state) {
         const QModelIndexList found =
@@ -43,15 +44,13 @@ void BM_NotFound(benchmark::State& state) {
 }
 BENCHMARK(BM_NotFound<true>)
     ->Name("BM_NotFound/stock")
-    ->ArgName("column")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"column", "cyrillic"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NotFound<false>)
     ->Name("BM_NotFound/bytes")
-    ->ArgName("column")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"column", "cyrillic"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

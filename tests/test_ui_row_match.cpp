@@ -41,6 +41,11 @@ const std::vector<std::pair<std::string, std::string>>& TrickyRows() {
         {"\xC4\xB0stanbul", "\xC7\x85ungla"},  // capital I with dot, title-case dz digraph
         {"0x39EFC377", "\xF0\x9F\x8F\xAEmenu"},
         {"menu", "k"},
+        {"\xE2\x84\xA6mega", "\xCF\x82\xCF\x83"},  // OHM SIGN, final and plain small sigma
+        {"\xD0\x9C\xD0\x95\xD0\x9D\xD0\xAE",
+         "\xC3\x89t\xC3\xA9"},  // Cyrillic capitals; E with acute, as one character
+        {"\xF0\x90\x90\x80x",
+         "E\xCC\x81t\xC3\xA9"},  // DESERET CAPITAL LONG I; E and a combining acute
     };
     return rows;
 }
@@ -77,6 +82,23 @@ const QStringList& SearchTexts() {
         "men\u00FC",
         "\u041C",
         "\u043C\u0435",
+        "\u043C\u0435\u043D\u044E",
+        "\u041C\u0415\u041D",
+        "\u03C9m",
+        "\u03A9",
+        "\u2126MEGA",
+        "\u03C3\u03C3",
+        "\u03C2",
+        "\u03A3",
+        "\u00DF",
+        "\u01C6",
+        "\u01C4u",
+        "\u00E9",
+        "\u00C9t",
+        "e\u0301",
+        "\u0301",
+        "\U00010428",
+        "\U00010400x",
         QString(1021, u'a'),
         QString(1022, u'a'),
         "a",
@@ -136,7 +158,7 @@ TEST_F(RowMatchTest, FindsTheRowsTheShownTextsStartWith) {
         {"case folded, from the start row on", 1, kLabel, "MENU", kTypeAhead, 1},
         {"wraps from the last row to the first", last, kLabel, "menu.s", kTypeAhead, 0},
         {"no wrap: nothing after the last row", last, kLabel, "menu.s", Qt::MatchStartsWith, -1},
-        {"the start row itself matches", last, kLabel, "menu", kTypeAhead, last},
+        {"the start row itself matches", 11, kLabel, "menu", kTypeAhead, 11},
         {"line breaks are shown as blanks", 0, kLabel, "  b", kTypeAhead, 3},
         {"a tab is shown as a blank", 0, kText, " tab", kTypeAhead, 1},
         {"nor does a tab match the tab it was", 0, kText, "\t", kTypeAhead, -1},
@@ -146,7 +168,12 @@ TEST_F(RowMatchTest, FindsTheRowsTheShownTextsStartWith) {
         {"the current column alone", 0, kText, "menu", kTypeAhead, -1},
         {"a shown text cut short is shorter", 0, kText, QString(1024, u'a'), kTypeAhead, -1},
         {"rows not yet shown are not searched", 0, kLabel, "z", kTypeAhead, -1},
-        {"outside ASCII, by the stock search", 0, kLabel, "\u043C\u0435", kTypeAhead, 6},
+        {"outside ASCII too", 0, kLabel, "\u043C\u0435", kTypeAhead, 6},
+        {"OHM SIGN folds to small omega", 0, kLabel, "\u03C9M", kTypeAhead, 12},
+        {"final sigma folds to sigma", 0, kText, "\u03A3\u03C3", kTypeAhead, 12},
+        {"capital Cyrillic folds to small", 7, kLabel, "\u043C\u0435\u043D", kTypeAhead, 13},
+        {"a composed letter is no letter and its mark", 0, kText, "\u00E9t", kTypeAhead, 13},
+        {"beyond the Basic Multilingual Plane", 0, kLabel, "\U00010428", kTypeAhead, 14},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,13 +6,6 @@
 
 namespace {
 
-// The shown text puts tabs and line breaks on one line as blanks, and folding lower-cases
-// ASCII letters alone.
-char FoldedAscii(char byte) {
-    if (byte == '\r' || byte == '\n' || byte == '\t') return ' ';
-    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-}
-
 char32_t CodePoint(const unsigned char* p, std::size_t length) {
     if (length == 1) return p[0];
     char32_t code = p[0] & (0xFFu >> (length + 1));
@@ -20,26 +13,29 @@ char32_t CodePoint(const unsigned char* p, std::size_t length) {
     return code;
 }
 
+// A character as the shown text has it, folded: tabs, line breaks and the two Unicode
+// separators are shown as blanks. One beyond the Basic Multilingual Plane folds to another
+// there, never to a character of the search.
+char32_t Shown(char32_t code) {
+    if (code == u'\r' || code == u'\n' || code == u'\t' || code == QChar::LineSeparator ||
+        code == QChar::ParagraphSeparator)
+        return u' ';
+    return code < 0x80 ? (code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code)
+                       : QChar::toCaseFolded(code);
+}
+
 }  // namespace
 
-CellPrefix CellStartsWith(std::string_view bytes, std::string_view foldedSearch) {
-    // Each ASCII byte is one character of the shown text, so the two line up byte for byte
-    // until the first byte outside ASCII.
-    for (std::size_t i = 0; i < foldedSearch.size(); ++i) {
-        if (i == bytes.size()) return CellPrefix::No;
-        if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
-            const auto* at = reinterpret_cast<const unsigned char*>(bytes.data()) + i;
-            const std::size_t length = ValidUtf8SequenceLength(at, bytes.size() - i);
-            if (length == 0) return CellPrefix::Unsettled;
-            const char32_t code = CodePoint(at, length);
-            // A few characters fold to ASCII (KELVIN SIGN to k), and the line and paragraph
-            // separators are shown as blanks.
-            if (code == QChar::LineSeparator || code == QChar::ParagraphSeparator ||
-                QChar::toCaseFolded(code) < 0x80)
-                return CellPrefix::Unsettled;
-            return CellPrefix::No;
-        }
-        if (FoldedAscii(bytes[i]) != foldedSearch[i]) return CellPrefix::No;
+CellPrefix CellStartsWith(std::string_view bytes, std::u32string_view foldedSearch) {
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t left = bytes.size();
+    for (const char32_t wanted : foldedSearch) {
+        if (left == 0) return CellPrefix::No;
+        const std::size_t length = ValidUtf8SequenceLength(at, left);
+        if (length == 0) return CellPrefix::Unsettled;
+        if (Shown(CodePoint(at, length)) != wanted) return CellPrefix::No;
+        at += length;
+        left -= length;
     }
     return CellPrefix::Yes;
 }

@@ -2,12 +2,11 @@
 
 #include <string_view>
 
-// Whether a cell's shown text starts with a search text, without case, answered from the
-// cell's stored bytes. The search text is ASCII, folded to lower case, and no longer than the
-// shortest cut of a cell's text.
+// Whether a cell's shown text starts with a search text, without case, answered from the bytes
+// the cell shows (a long text's cut applied): the search text as case-folded code points of the
+// Basic Multilingual Plane, none a surrogate, as Qt folds them one by one.
 enum class CellPrefix { No, Yes, Unsettled };
 
-// Unsettled where the bytes alone do not tell: a character outside ASCII whose folded form may
-// compare equal to the search text's character, or bytes that are not valid UTF-8. The caller
-// then compares the shown text itself.
-CellPrefix CellStartsWith(std::string_view bytes, std::string_view foldedSearch);
+// Unsettled where the bytes alone do not tell, at bytes that are not valid UTF-8 (the shown text
+// has a replacement there): the caller then compares the shown text itself.
+CellPrefix CellStartsWith(std::string_view bytes, std::u32string_view foldedSearch);

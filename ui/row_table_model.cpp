@@ -33,20 +33,24 @@ std::size_t CellCut(std::string_view bytes) {
     return kMostBytesShown;
 }
 
-QString CellText(std::string_view bytes) {
-    return OneLine(FromBytes(bytes.substr(0, CellCut(bytes))));
+// The bytes a cell shows: a long text is cut.
+std::string_view ShownBytes(std::string_view bytes) {
+    return bytes.substr(0, CellCut(bytes));
 }
 
-// A search text that the stored bytes can answer for, folded to lower case: ASCII, not empty,
-// and no longer than any text a cut leaves (a cut falls at most three bytes before the limit),
-// so that the cut never decides whether a cell starts with it.
-std::optional<std::string> FoldedAsciiSearch(const QString& text) {
-    if (text.isEmpty() || static_cast<std::size_t>(text.size()) > kMostBytesShown - 3) return {};
-    std::string folded;
+QString CellText(std::string_view bytes) {
+    return OneLine(FromBytes(ShownBytes(bytes)));
+}
+
+// A search text that the stored bytes can answer for, case-folded: not empty, and within the
+// Basic Multilingual Plane, whose characters fold alone (Qt folds a surrogate pair in halves).
+std::optional<std::u32string> FoldedSearch(const QString& text) {
+    if (text.isEmpty()) return {};
+    std::u32string folded;
     folded.reserve(static_cast<std::size_t>(text.size()));
     for (const QChar c : text) {
-        if (c.unicode() >= 0x80) return {};
-        folded += static_cast<char>(c.toCaseFolded().unicode());
+        if (c.isSurrogate()) return {};
+        folded += QChar::toCaseFolded(char32_t{c.unicode()});
     }
     return folded;
 }
@@ -171,13 +175,13 @@ QModelIndexList RowTableModel::match(const QModelIndex& start, int role, const Q
                            (flags & ~Qt::MatchFlags(Qt::MatchWrap)) == Qt::MatchStartsWith &&
                            value.typeId() == QMetaType::QString;
     const QString text = typeAhead ? value.toString() : QString();
-    const std::optional<std::string> folded = FoldedAsciiSearch(text);
+    const std::optional<std::u32string> folded = FoldedSearch(text);
     if (!folded) return QAbstractTableModel::match(start, role, value, hits, flags);
 
     // As the stock search: from start to the last row, then from the first row up to start.
     const int column = start.column();
     const auto found = [&](int row) {
-        switch (CellStartsWith(CellBytes(row, column), *folded)) {
+        switch (CellStartsWith(ShownBytes(CellBytes(row, column)), *folded)) {
             case CellPrefix::Yes:
                 return true;
             case CellPrefix::Unsettled:
