@@ -61,8 +61,8 @@ std::string Overview() {
         "\n"
         "zelt help SUBCOMMAND or zelt SUBCOMMAND --help shows a subcommand's options;\n"
         "zelt -h or --help shows this text, zelt --version the version.\n"
-        "Exit status: 0 success, 1 a file failed, 2 usage error; diff and grep have\n"
-        "their own (see their --help).\n";
+        "Exit status: 0 success, 1 a file failed, 2 usage error; crack, diff and grep\n"
+        "have their own (see their --help).\n";
     return text;
 }
 
