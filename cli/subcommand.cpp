@@ -103,8 +103,12 @@ int Dispatch(const std::vector<std::string_view>& arguments, const CommandContex
         Print(context.out, std::string("zelt ") + kVersion + "\n");
         return kZeltSuccess;
     }
-    if (first == "help" || first == "--help" || first == "-h") {
-        if (first == "help" && arguments.size() > 1) {
+    const auto asksForOverview = [](std::string_view word) {
+        return word == "help" || word == "--help" || word == "-h";
+    };
+    if (asksForOverview(first)) {
+        // The help of help is the overview, which tells of it.
+        if (first == "help" && arguments.size() > 1 && !asksForOverview(arguments[1])) {
             const Subcommand* command = Find(arguments[1]);
             if (command == nullptr)
                 return UsageFailure(context, "",

@@ -659,6 +659,14 @@ TEST_F(ZeltProcess, HashHelpAndVersion) {
     for (const char* name : {"export", "verify", "hash"})
         EXPECT_NE(help.out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
     EXPECT_EQ(RunZelt(tool, {"help", "export"}).out, RunZelt(tool, {"export", "--help"}).out);
+    // help is a subcommand too: asking for its help gives the overview, which tells of it.
+    for (const char* about : {"help", "--help", "-h"}) {
+        SCOPED_TRACE(about);
+        const ProcessResult helpOfHelp = RunZelt(tool, {"help", about});
+        EXPECT_EQ(helpOfHelp.exitCode, 0);
+        EXPECT_EQ(helpOfHelp.out, help.out);
+        EXPECT_EQ(helpOfHelp.err, "");
+    }
 }
 
 TEST_F(ZeltProcess, OutputThatCannotBeWrittenFailsEverySubcommand) {
