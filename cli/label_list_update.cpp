@@ -116,8 +116,8 @@ void CheckLabelListAppendable(const std::string& path) {
     const std::filesystem::path target = std::filesystem::canonical(path, error);
     for (const std::string& file : {path + ".bak", error ? path : target.string()}) {
         if (::access(FolderOf(file).c_str(), W_OK) != 0) throw ZeltError::Write(file, errno);
-        // Neither is replaced where it may not be written (see FileOutput).
-        if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 &&
+        // Neither is replaced where it may not be written (see FileOutput), a link as itself.
+        if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
             (errno == EACCES || errno == EPERM))
             throw ZeltError::Write(file, errno);
         // The file system's own limit: a name too long for it is refused by a look-up.

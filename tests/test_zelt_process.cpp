@@ -376,6 +376,44 @@ TEST_F(ZeltProcess, AnOutputOverAFileItMayNotWriteFailsAndKeepsIt) {
     }
 }
 
+// An output named by a link replaces the link, not the file it leads to: that file being one
+// its user may not write loses nothing and refuses nothing. So for crack's backup of the list.
+TEST_F(ZeltProcess, AnOutputThatIsALinkToAFileItMayNotWriteReplacesTheLink) {
+    WriteTable("a.ZELT", "a");
+    tool.WriteFile("kept", kList);
+    const fs::perms readOnly =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(tool.Path("kept"), readOnly);
+    fs::create_directory(tool.Path("w"));
+    fs::permissions(tool.Path("w"), fs::perms::all);
+    const struct {
+        std::vector<std::string> arguments;
+        std::string link;
+        bool replaced;
+    } cases[] = {
+        {{"export", "--format", "txt", "-o", "w/link", "a.ZELT"}, "w/link", true},
+        {{"crack", "--pattern", "x", "--labels", "w/list", "--append-to", "w/list", "a.ZELT"},
+         "w/list.bak",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        tool.WriteFile("w/list", kList);
+        fs::permissions(tool.Path("w/list"), fs::perms::all & ~fs::perms::owner_exec &
+                                                 ~fs::perms::group_exec & ~fs::perms::others_exec);
+        fs::create_symlink("../kept", tool.Path(c.link));
+        const std::optional<ProcessResult> result = RunZeltBoundByModes(tool, c.arguments);
+        if (!result) GTEST_SKIP() << "nobody cannot reach the tool directory";
+        EXPECT_EQ(result->exitCode, 0) << result->err;
+        EXPECT_EQ(fs::is_symlink(tool.Path(c.link)), !c.replaced);
+        EXPECT_EQ(tool.ReadFile("kept"), kList);
+        EXPECT_EQ(fs::status(tool.Path("kept")).permissions(), readOnly);
+        fs::remove_all(tool.Path("w"));
+        fs::create_directory(tool.Path("w"));
+        fs::permissions(tool.Path("w"), fs::perms::all);
+    }
+}
+
 // An installed zelt whose data folder is closed to its user is still an installed one: the
 // user's own list serves, and without one the installed list is named with the reason.
 TEST_F(ZeltProcess, AnInstalledListBehindAClosedFolderIsNamed) {

@@ -163,8 +163,9 @@ FileOutput::FileOutput(std::string path, Mode mode, std::optional<unsigned> newM
         }
         // A file that this process may not write, as one made read-only to keep it, or another
         // user's, is not replaced either, as writing it in place would fail: the rename that a
-        // folder open to this process allows would lose it.
-        if (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0 &&
+        // folder open to this process allows would lose it. A link is looked at itself: the
+        // rename replaces the link and leaves the file it leads to as it is.
+        if (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
             (errno == EACCES || errno == EPERM))
             Fail(errno);
     }
