@@ -14,11 +14,10 @@
 
 // What a long search shows and hears while it runs. While a CrackWatch lives, SIGINT (Ctrl-C),
 // SIGTERM (kill, timeout) and SIGHUP (a closed terminal), each unless the process started with
-// it ignored, no longer end
-// the process: they raise the stop flag, so the search ends with its hits so far and they are
-// still written. With showProgress, a line on err tells the candidates tried, the rate, the hits
-// and the time left, redrawn once a second. Make it before the search starts its threads, which
-// inherit the blocked signal.
+// it ignored, no longer end the process: they raise the stop flag, so the search ends with its
+// hits so far and they are still written. With showProgress, a line on err tells the
+// candidates tried, the rate, the hits and the time left, redrawn once a second. Make it
+// before the search starts its threads, which inherit the blocked signals.
 class CrackWatch {
   public:
     CrackWatch(std::FILE* err, bool showProgress, std::uint64_t total,
