@@ -242,7 +242,9 @@ TEST_F(TableGivenTest, ATableDroppedOnTheCaptionEditorStartsARun) {
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
                     Qt::NoModifier);
     QApplication::sendEvent(editor, &drop);
-    EXPECT_EQ(editor ? editor->text().toStdString() : std::string("alpha"), "alpha");
+    // The run starts once the drop has returned: the editor is there still, its text untouched.
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text().toStdString(), "alpha");
     EXPECT_TRUE(QTest::qWaitFor([this] { return Converted(); }, 5000));
     EXPECT_EQ(BoxTitles(), (std::vector<QString>{"Done", "Done"}));
     EXPECT_EQ(list.Rows().Label(0), "alpha");
