@@ -2,15 +2,18 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "export_formats.h"
-#include "translation_rows.h"
 
 class Output;
+
+// A name with blanks goes between U+2068 and U+2069 in a reference, as gettext writes it, so
+// that no part of it reads as a reference of its own.
+inline constexpr std::string_view kIsolateStart = "\xE2\x81\xA8";
+inline constexpr std::string_view kIsolateEnd = "\xE2\x81\xA9";
 
 // Appends text as the body of a PO string (without its quotes): backslash, quote, LF and TAB
 // escaped, other control characters as they are; CR LF written as LF alone, since PO texts
@@ -83,15 +86,3 @@ class PoExportSink : public FormatSink {
     std::string buffer_;
     std::size_t flushed_ = 0;  // bytes handed to out_ so far
 };
-
-// The rows of a PO translation: each entry's index from its "#: FILE:INDEX" reference, its hash
-// from "#. hash 0x..", its translation from msgstr; "#, fuzzy" marks a guess. Obsolete entries
-// (#~) are skipped. The header, when present, must state charset UTF-8. Throws ZeltError
-// BadAtLine naming path.
-void ParsePoTranslation(std::string_view bytes, const std::string& path, TextArena& arena,
-                        const RowSink& sink);
-// The same in up to arenas.size() parts at once, each with its arena, the rows of each part in
-// order and their lines counted in the part, and the lines before each part; nothing when the
-// file cannot be read so (a cut inside an entry, an error): read it whole.
-std::optional<LinesBefore> ParsePoInParts(std::string_view bytes, const std::string& path,
-                                          std::vector<TextArena>& arenas, const PartSink& sink);

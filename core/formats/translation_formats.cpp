@@ -2,7 +2,7 @@
 
 #include "csv_format.h"
 #include "json_format.h"
-#include "po_format.h"
+#include "po_reader.h"
 
 const std::vector<TranslationFormat>& TranslationFormats() {
     static const std::vector<TranslationFormat> formats = {
