@@ -1,7 +1,7 @@
 #include "translation_formats.h"
 
 #include "csv_format.h"
-#include "json_format.h"
+#include "json_reader.h"
 #include "po_reader.h"
 
 const std::vector<TranslationFormat>& TranslationFormats() {
