@@ -1,6 +1,6 @@
 #include "translation_formats.h"
 
-#include "csv_format.h"
+#include "csv_reader.h"
 #include "json_reader.h"
 #include "po_reader.h"
 
