@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include <QtGlobal>
 
 #include "standard_streams.h"
 #include "window_arguments.h"
@@ -16,6 +19,18 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+
+// While the toolkit starts: its messages as it writes them, and its fatal one, as without a
+// display, ends the program with exit status 1, as a window that cannot start does, where the
+// toolkit would abort, which reads as a crash and leaves a core dump.
+void StartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    std::fprintf(stderr, "%s\n",
+                 qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+    if (type != QtFatalMsg) return;
+    std::fputs("velmora-zelt-parser: the window cannot start\n", stderr);
+    std::fflush(stderr);
+    std::_Exit(kExitFailure);
+}
 
 std::vector<std::string_view> Arguments(int argc, char** argv) {
     return std::vector<std::string_view>(argv + 1, argv + argc);
@@ -49,7 +64,9 @@ int main(int argc, char** argv) {
     std::vector<char*> toolkitArgv(argv, optionsEnd);
     toolkitArgv.push_back(nullptr);
     int toolkitArgc = static_cast<int>(optionsEnd - argv);
+    qInstallMessageHandler(StartMessage);
     ZeltApplication application(toolkitArgc, toolkitArgv.data());
+    qInstallMessageHandler(nullptr);
     std::vector<std::string_view> arguments = Arguments(toolkitArgc, toolkitArgv.data());
     arguments.insert(arguments.end(), optionsEnd, argv + argc);
     const auto parsed = ParseWindowArguments(arguments);

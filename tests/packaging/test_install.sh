@@ -188,6 +188,14 @@ version=$(cd "$work/elsewhere" && "${user_env[@]}" "$prefix/bin/velmora-zelt-par
     fail "the installed window's --version failed"
 [[ $version == "velmora-zelt-parser $project_version" ]] ||
     fail "the installed window's --version printed '$version'"
+# Without a display the window ends as one that cannot start, with exit status 1 and the
+# toolkit's reason, not by the toolkit's abort.
+message=$(cd "$work/elsewhere" && "${user_env[@]}" QT_QPA_PLATFORM=xcb \
+    "$prefix/bin/velmora-zelt-parser" 2>&1 >/dev/null)
+status=$?
+[[ $status == 1 && $message == *"could not connect to display"* &&
+    $message == *"velmora-zelt-parser: the window cannot start" ]] ||
+    fail "without a display, the window gave $status: $message"
 # Help and versions that cannot be written fail, and say so, as a script or a package's check
 # relying on them would otherwise read nothing as success.
 for program in velmora-zelt-parser zelt2txt zelt; do
