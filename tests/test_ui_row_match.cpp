@@ -46,6 +46,10 @@ const std::vector<std::pair<std::string, std::string>>& TrickyRows() {
          "\xC3\x89t\xC3\xA9"},  // Cyrillic capitals; E with acute, as one character
         {"\xF0\x90\x90\x80x",
          "E\xCC\x81t\xC3\xA9"},  // DESERET CAPITAL LONG I; E and a combining acute
+        {"\xEF\xBB\xBF"
+         "Byte order mark",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "twice"},  // a byte order mark opening the text, then one after it
     };
     return rows;
 }
@@ -99,6 +103,9 @@ const QStringList& SearchTexts() {
         "\u0301",
         "\U00010428",
         "\U00010400x",
+        "byte",
+        QStringLiteral("\uFEFF"),
+        QStringLiteral("\uFEFFtw"),
         QString(1021, u'a'),
         QString(1022, u'a'),
         "a",
@@ -174,6 +181,8 @@ TEST_F(RowMatchTest, FindsTheRowsTheShownTextsStartWith) {
         {"capital Cyrillic folds to small", 7, kLabel, "\u043C\u0435\u043D", kTypeAhead, 13},
         {"a composed letter is no letter and its mark", 0, kText, "\u00E9t", kTypeAhead, 13},
         {"beyond the Basic Multilingual Plane", 0, kLabel, "\U00010428", kTypeAhead, 14},
+        {"a byte order mark opening a text is not shown", 0, kLabel, "byte", kTypeAhead, 15},
+        {"one after it is", 0, kText, QStringLiteral("\uFEFFtw"), kTypeAhead, 15},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

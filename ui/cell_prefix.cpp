@@ -27,6 +27,9 @@ char32_t Shown(char32_t code) {
 }  // namespace
 
 CellPrefix CellStartsWith(std::string_view bytes, std::u32string_view foldedSearch) {
+    // Qt's UTF-8 decoder drops a byte order mark that opens the text, and only that one.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
     const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t left = bytes.size();
     for (const char32_t wanted : foldedSearch) {
