@@ -39,8 +39,9 @@ class RowTableModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     // The view's type-ahead search (the first row from start on, wrapping, whose shown text
-    // starts with an ASCII text, without case) runs over the stored bytes instead of making
-    // every row's text; every other search is the stock one, and both find the same rows.
+    // starts with a text of the Basic Multilingual Plane, without case) runs over the stored
+    // bytes instead of making every row's text; every other search is the stock one, and both
+    // find the same rows.
     QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits = 1,
                           Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith |
                                                                 Qt::MatchWrap)) const override;
