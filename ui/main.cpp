@@ -24,8 +24,9 @@ constexpr int kExitUsage = 2;
 // display, ends the program with exit status 1, as a window that cannot start does, where the
 // toolkit would abort, which reads as a crash and leaves a core dump.
 void StartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    std::fprintf(stderr, "%s\n",
-                 qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+    // A null text is a message that QT_MESSAGE_PATTERN leaves out: no line, as the toolkit's own.
+    const QString formatted = qFormatLogMessage(type, context, message);
+    if (!formatted.isNull()) std::fprintf(stderr, "%s\n", formatted.toLocal8Bit().constData());
     if (type != QtFatalMsg) return;
     std::fputs("velmora-zelt-parser: the window cannot start\n", stderr);
     std::fflush(stderr);

@@ -196,6 +196,12 @@ status=$?
 [[ $status == 1 && $message == *"could not connect to display"* &&
     $message == *"velmora-zelt-parser: the window cannot start" ]] ||
     fail "without a display, the window gave $status: $message"
+# A message pattern that leaves a message out leaves no line for it, as the toolkit's own
+# writer does: here all but the fatal one.
+message=$(cd "$work/elsewhere" && "${user_env[@]}" QT_QPA_PLATFORM=xcb \
+    QT_MESSAGE_PATTERN='%{if-fatal}fatal%{endif}' "$prefix/bin/velmora-zelt-parser" 2>&1 >/dev/null)
+[[ $message == $'fatal\nvelmora-zelt-parser: the window cannot start' ]] ||
+    fail "without a display, a pattern for fatal messages alone gave: $message"
 # Help and versions that cannot be written fail, and say so, as a script or a package's check
 # relying on them would otherwise read nothing as success.
 for program in velmora-zelt-parser zelt2txt zelt; do
