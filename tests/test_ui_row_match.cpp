@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -189,6 +191,95 @@ TEST_F(RowMatchTest, FindsTheRowsTheShownTextsStartWith) {
         EXPECT_EQ(FoundRow(c.start, c.column, c.text, c.flags), c.row);
         EXPECT_EQ(Fast(c.start, c.column, c.text, c.flags),
                   Stock(c.start, c.column, c.text, c.flags));
+    }
+}
+
+// Pieces of bytes that cells and search texts are made of at random: letters with their case
+// and special folds, marks, blanks and breaks, a byte order mark, characters beyond the Basic
+// Multilingual Plane, and bytes that are not UTF-8.
+const std::vector<std::string>& Pieces() {
+    static const std::vector<std::string> pieces = {
+        "a",
+        "A",
+        "k",
+        "K",
+        "s",
+        "S",
+        "i",
+        "I",
+        " ",
+        "\t",
+        "\r",
+        "\n",
+        std::string(1, '\0'),
+        "\xC3\x9F",
+        "\xE1\xBA\x9E",
+        "\xC4\xB0",
+        "\xC4\xB1",
+        "\xC5\xBF",
+        "\xE2\x84\xAA",
+        "\xE2\x84\xAB",
+        "\xC3\xA5",
+        "\xCF\x82",
+        "\xCF\x83",
+        "\xCE\xA3",
+        "\xCD\x85",
+        "\xCE\xB9",
+        "\xE1\xBE\xBE",
+        "\xCC\x81",
+        "\xD0\x90",
+        "\xD0\xB0",
+        "\xD4\xB1",
+        "\xD5\xA1",
+        "\xE1\x82\xA0",
+        "\xE2\xB4\x80",
+        "\xE1\x8E\xA0",
+        "\xEA\xAD\xB0",
+        "\xE2\x80\xA8",
+        "\xE2\x80\xA9",
+        "\xEF\xBB\xBF",
+        "\xEF\xBF\xBD",
+        "\xF0\x90\x90\x80",
+        "\xF0\x90\x90\xA8",
+        "\xF0\x9F\x98\x80",
+        "\xFF",
+        "\x80",
+        "\xC0\x80",
+        "\xED\xA0\x80",
+        "\xC3",
+        "\xE2\x84",
+    };
+    return pieces;
+}
+
+std::string RandomBytes(std::mt19937& random, std::size_t most) {
+    std::string bytes;
+    if (most > 8 && random() % 16 == 0) bytes.assign(1020 + random() % 4, 'a');  // near the cut
+    for (std::size_t n = random() % most; n > 0; --n) bytes += Pieces()[random() % Pieces().size()];
+    return bytes;
+}
+
+TEST(RowMatch, FindsWhatTheStockSearchFindsOnRandomRows) {
+    std::mt19937 random(20261223);  // fixed: the same cases every run
+    for (int round = 0; round < 3000; ++round) {
+        RowTableModel model;
+        const int rows = 1 + static_cast<int>(random() % 5);
+        for (int row = 0; row < rows; ++row)
+            model.Append(RandomBytes(random, 10), RandomBytes(random, 10));
+        model.Publish();
+        const std::string search = RandomBytes(random, 4);
+        const QString text =
+            QString::fromUtf8(search.data(), static_cast<qsizetype>(search.size()));
+        for (const int column : {kLabel, kText}) {
+            for (int row = 0; row < rows; ++row) {
+                const QModelIndex start = model.index(row, column);
+                SCOPED_TRACE(testing::Message()
+                             << "round " << round << " row " << row << " column " << column);
+                EXPECT_EQ(
+                    model.match(start, Qt::DisplayRole, text, 1, kTypeAhead),
+                    model.QAbstractItemModel::match(start, Qt::DisplayRole, text, 1, kTypeAhead));
+            }
+        }
     }
 }
 
