@@ -10,22 +10,12 @@
 
 #include <functional>
 
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kAddressSanitizer = true;
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
+#include "sanitizers.h"
 
 inline constexpr rlim_t kOneGiB = rlim_t{1} << 30;
 
 // Runs check in a child whose address space is capped at cap bytes; its failures fail the test.
-// Skip under the address sanitizer first: its shadow memory defeats any cap.
+// Skip under a sanitizer with shadow memory first (kShadowSanitizer): it defeats any cap.
 inline void ExpectUnderAddressCap(rlim_t cap, const std::function<void()>& check) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);

@@ -89,7 +89,7 @@ TEST(ExportEntries, ChunksOnThreadsGiveWhatOneWalkGives) {
 // A header may state half a billion entries in a file of a few bytes: every format fails at the
 // first missing entry with what the one before gave, sizing nothing by the stated count.
 TEST(ExportEntries, AHugeCountInATinyFileFailsWithinBoundedMemory) {
-    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address cap";
+    if (kShadowSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address cap";
     StringTableWriter writer;
     writer.SetRecordCount(kRecordCountLimit - 1);
     writer.AddAt(HashLabel("menu.start"), 16);

@@ -41,7 +41,7 @@ TEST_F(HostileTable, HugeCountInSixteenBytesFailsAtTheSecondEntry) {
 
 // Half a billion rows would need gigabytes; the run must fail long before under a 1 GiB cap.
 TEST_F(HostileTable, HugeCountStaysWithinBoundedMemory) {
-    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address cap";
+    if (kShadowSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address cap";
     const std::string table = dir.Write("lang.ZELT", HugeCountIn16Bytes());
     ExpectUnderAddressCap(kOneGiB, [&] { ExpectHugeCountFailsAtEntryTwo(dir, table); });
 }

@@ -102,7 +102,7 @@ TEST(MappedFile, StreamIsReadUpToItsCap) {
 // limit on the address space (ulimit -v) or strict overcommit must not refuse a small table
 // piped in. Beyond what the first room holds, the stream is read across the growth.
 TEST(MappedFile, StreamUnderAnAddressCapIsRead) {
-    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address cap";
+    if (kShadowSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address cap";
     for (const std::size_t size : {std::size_t{0}, std::size_t{5}, std::size_t{3} << 20}) {
         SCOPED_TRACE(size);
         ExpectUnderAddressCap(kOneGiB, [size] {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "output_file.h"
+#include "sanitizers.h"
 #include "string_table.h"
 #include "zelt_error.h"
 
@@ -64,6 +65,8 @@ TEST(StringTableWriter, BuildsTheLayoutsOnlyHandMadeTablesHave) {
 }
 
 TEST(StringTableWriter, RefusesTextsBeyondTheLargestOffset) {
+    if (kThreadSanitizer)
+        GTEST_SKIP() << "the thread sanitizer's shadow of a 2 GiB copy outgrows the memory";
     // Address space only: the pages are never touched, as the check comes before any write.
     const std::size_t huge = std::size_t{0x7FFFFFFF};
     void* at = ::mmap(nullptr, huge, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);

@@ -338,7 +338,7 @@ TEST(TranslationRoundTrip, TextsPastTheLargestOffsetFailInsteadOfWrapping) {
 // A record count of half a billion in a file of a few bytes fails at the first entry it lacks,
 // before anything is sized by the count.
 TEST(TranslationRoundTrip, HugeCountFailsBeforeArraysAreSizedByIt) {
-    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address cap";
+    if (kShadowSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address cap";
     StringTableWriter writer;
     writer.SetRecordCount(0x1FFFFFFF);
     writer.AddAt(kStart, 16);

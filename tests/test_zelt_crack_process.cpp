@@ -529,7 +529,7 @@ TEST_F(ZeltCrackProcess, ABackupThatIsNoRegularFileIsRefusedBeforeTheSearch) {
 // A word or hash list without end (/dev/zero) is read no further than memory allows: under a
 // cap on the address space the run fails at once, naming the list, and writes nothing.
 TEST_F(ZeltCrackProcess, AnEndlessListFailsNamedWhereMemoryEnds) {
-    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address cap";
+    if (kShadowSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address cap";
     tool.WriteFile("good.hex", "FE96AC27\n");
     const Strings cases[] = {
         {"--words", "/dev/zero", "--pattern", "x{w}", "--hashes", "good.hex"},
@@ -551,6 +551,8 @@ TEST_F(ZeltCrackProcess, AnEndlessListFailsNamedWhereMemoryEnds) {
 // larger than the address space) leaves the work to the threads it did start, the calling one
 // at least: the run is slower, not aborted.
 TEST_F(ZeltCrackProcess, ThreadsTheSystemRefusesLeaveTheWorkToTheOthers) {
+    if (kThreadSanitizer)
+        GTEST_SKIP() << "the thread sanitizer cannot lay out its memory under a huge stack limit";
     if (!CanRefuseThreads()) GTEST_SKIP() << "the stack's hard limit is below the address space";
     tool.WriteFile("bob.hex", Hex("npc_bob_07") + "\n");
     tool.WriteFile("game/sub/b.zelt", MakeTable({{HashLabel("menu.start"), "Start"}}));

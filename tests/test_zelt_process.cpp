@@ -457,6 +457,8 @@ TEST_F(ZeltProcess, AnInstalledListBehindAClosedFolderIsNamed) {
 // A system that grants no further thread (a limit on tasks; here each thread's stack would be
 // larger than the address space) leaves the work to this thread: the output is the same.
 TEST_F(ZeltProcess, ThreadsTheSystemRefusesLeaveTheOutputWhole) {
+    if (kThreadSanitizer)
+        GTEST_SKIP() << "the thread sanitizer cannot lay out its memory under a huge stack limit";
     if (!CanRefuseThreads()) GTEST_SKIP() << "the stack's hard limit is below the address space";
     // Enough entries for the export's chunks and the diff's slices, and a list long enough to be
     // split, to go to threads.
@@ -494,7 +496,7 @@ TEST_F(ZeltProcess, ThreadsTheSystemRefusesLeaveTheOutputWhole) {
 // named, with the subcommand's own status; no thread aborts the process. /dev/zero is a stream
 // without end; the grep's matching lines, every entry sharing one 16 KiB text, outgrow the cap.
 TEST_F(ZeltProcess, ATableMemoryCannotHoldFailsAloneAndNamed) {
-    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address cap";
+    if (kShadowSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address cap";
     WriteTable("a.ZELT", "a");
     StringTableWriter writer;
     const std::string text(std::size_t{1} << 14, 'x');
@@ -638,8 +640,7 @@ std::uint64_t AvailableMemoryBytes() {
 // A record count the window refuses is damage even when the file holds every entry it counts:
 // a sparse file of 4 GiB, whose holes read as entries of hash 0 at offset 0.
 TEST_F(ZeltProcess, VerifyFailsATableWhoseRecordCountIsTooLarge) {
-    if (kAddressSanitizer)
-        GTEST_SKIP() << "half a billion entries take minutes under the sanitizer";
+    if (kShadowSanitizer) GTEST_SKIP() << "half a billion entries take minutes under the sanitizer";
     tool.WriteFile("count.ZELT", MakeTableHeader(0x20000000u));
     const std::string path = tool.Path("count.ZELT");
     // On tmpfs every hole read is a page of memory that cannot be given back: 4 GiB of it.
