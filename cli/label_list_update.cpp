@@ -116,10 +116,9 @@ void CheckLabelListAppendable(const std::string& path) {
     const std::filesystem::path target = std::filesystem::canonical(path, error);
     for (const std::string& file : {path + ".bak", error ? path : target.string()}) {
         if (::access(FolderOf(file).c_str(), W_OK) != 0) throw ZeltError::Write(file, errno);
-        // Neither is replaced where it may not be written (see FileOutput), a link as itself.
-        if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
-            (errno == EACCES || errno == EPERM))
-            throw ZeltError::Write(file, errno);
+        // Refused before the search, as the write would refuse it after.
+        if (const int refusal = ReplaceRefusal(file); refusal != 0)
+            throw ZeltError::Write(file, refusal);
         // The file system's own limit: a name too long for it is refused by a look-up.
         struct stat info {};
         if (::stat(file.c_str(), &info) != 0 && errno == ENAMETOOLONG)

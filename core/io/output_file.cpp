@@ -108,6 +108,11 @@ int CreateUnderFreeName(const std::string& path, mode_t mode, std::string& name)
 
 }  // namespace
 
+int ReplaceRefusal(const std::string& path) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0) return 0;
+    return errno == EACCES || errno == EPERM ? errno : 0;
+}
+
 int DescriptorWritingTo(const std::string& path, const struct stat& file) {
     for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
         struct stat open {};
@@ -161,13 +166,7 @@ FileOutput::FileOutput(std::string path, Mode mode, std::optional<unsigned> newM
             if (fd_ < 0) Fail(errno);
             return;
         }
-        // A file that this process may not write, as one made read-only to keep it, or another
-        // user's, is not replaced either, as writing it in place would fail: the rename that a
-        // folder open to this process allows would lose it. A link is looked at itself: the
-        // rename replaces the link and leaves the file it leads to as it is.
-        if (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
-            (errno == EACCES || errno == EPERM))
-            Fail(errno);
+        if (const int refusal = ReplaceRefusal(path_); refusal != 0) Fail(refusal);
     }
     // A new target's mode is left to the system, which applies the umask as it creates the
     // file: reading the umask needs /proc, and a guess could open up a file the umask keeps

@@ -15,6 +15,13 @@ struct stat;
 // descriptor open for writing; -1 otherwise.
 int DescriptorWritingTo(const std::string& path, const struct stat& file);
 
+// The error (EACCES, EPERM) for which an existing path is not replaced, or 0: a file that
+// this process may not write, as one made read-only to keep it, or another user's, is kept,
+// as writing it in place would fail, where the rename that a folder open to this process
+// allows would lose it. A link is looked at itself: the rename replaces the link and leaves
+// the file it leads to as it is.
+int ReplaceRefusal(const std::string& path);
+
 // Where formatted bytes go: a file, standard output, or memory.
 class Output {
   public:
